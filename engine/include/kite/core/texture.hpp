@@ -1,0 +1,51 @@
+#pragma once
+// A picture on the GPU. Textures are shared through the TextureCache; a sprite keeps a
+// reference to its texture.
+
+#include <string>
+
+#include "kite/base/math.hpp"
+#include "kite/base/ref.hpp"
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace kite {
+
+class Renderer;
+
+enum class PixelFormat {
+    RGBA8888,  // 32-bit with alpha (default)
+    RGB565,    // 16-bit without alpha, for big opaque backgrounds
+};
+
+class Texture : public Ref {
+public:
+    // Uploads a decoded picture; returns null when the renderer refuses it.
+    static Ptr<Texture> createFromSurface(Renderer& renderer, SDL_Surface* surface,
+                                          PixelFormat format, std::string key);
+    ~Texture() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const {
+        return {static_cast<float>(width_), static_cast<float>(height_)};
+    }
+    SDL_Texture* sdl() const { return texture_; }
+    // The cache key (usually the asset path) it was loaded under.
+    const std::string& getKey() const { return key_; }
+    // True for the stand-in drawn in place of a picture that could not be loaded.
+    bool isPlaceholder() const { return placeholder_; }
+    void markPlaceholder() { placeholder_ = true; }
+
+private:
+    Texture(SDL_Texture* texture, int width, int height, std::string key);
+
+    SDL_Texture* texture_;  // owned; destroyed with the texture
+    int width_;
+    int height_;
+    std::string key_;
+    bool placeholder_ = false;
+};
+
+}  // namespace kite
