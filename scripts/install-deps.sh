@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libzip-dev libssl-dev
   libboost-dev fonts-nanum
+  lame
 )
 
 missing=()

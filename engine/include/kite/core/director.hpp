@@ -36,7 +36,8 @@ public:
 
     // Starts with the first scene, without transition.
     void runWithScene(Ptr<Scene> scene);
-    // Takes effect at the start of the next frame; pass a TransitionFade to fade.
+    // Takes effect at the end of the current frame's logic (before drawing); pass a
+    // TransitionFade to fade.
     void replaceScene(Ptr<Scene> scene);
     Scene* getRunningScene() const { return running_.get(); }
 
@@ -58,8 +59,10 @@ public:
 
     // One frame of logic with time step dt; draws when `draw` is true and a renderer exists.
     void stepFrame(float dt, bool draw);
-    // Draws the running scene now (headless screenshots).
-    void drawFrame();
+    // Draws the running scene now; without present the picture stays readable for a
+    // screenshot.
+    void drawFrame(bool present = true);
+    void setClearColor(Color4B color) { clearColor_ = color; }
     std::uint64_t getFrameCount() const { return frames_; }
     // Total stepped time in seconds.
     double getTotalTime() const { return totalTime_; }
@@ -67,7 +70,10 @@ public:
     void setRenderer(Renderer* renderer);
 
 private:
+    friend class TransitionFade;
     void applyNextScene();
+    // The transition has run; its incoming scene, already entered, becomes the running one.
+    void finishTransition(TransitionFade* transition, Ptr<Scene> incoming);
 
     View& view_;
     Scheduler scheduler_;
@@ -76,9 +82,11 @@ private:
     Renderer* renderer_ = nullptr;        // owned by the application
     Ptr<Scene> running_;
     Ptr<Scene> next_;
+    Ptr<Scene> retired_;  // a finished transition, kept until its own callback has returned
     double interval_ = 1.0 / 60.0;
     double totalTime_ = 0.0;
     std::uint64_t frames_ = 0;
+    Color4B clearColor_{0, 0, 0, 255};
     bool animating_ = true;
     bool ending_ = false;
 };
