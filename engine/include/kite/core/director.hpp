@@ -14,6 +14,7 @@
 namespace kite {
 
 class Scene;
+class TransitionFade;
 class Renderer;
 class View;
 
