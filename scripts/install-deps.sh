@@ -9,7 +9,7 @@ PACKAGES=(
   libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libzip-dev libssl-dev
-  libboost-dev fonts-nanum
+  libboost-dev fonts-nanum openjdk-17-jdk-headless
   lame
 )
 
