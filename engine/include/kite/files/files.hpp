@@ -15,7 +15,7 @@
 namespace kite {
 
 class Files {
-public:
+  public:
     // The process-wide instance.
     static Files& instance();
 
@@ -46,7 +46,7 @@ public:
     void setWritablePath(std::filesystem::path path);
     std::filesystem::path writablePath() const;
 
-private:
+  private:
     std::vector<std::filesystem::path> candidates(std::string_view name) const;
 
     mutable std::shared_mutex mutex_;
@@ -54,6 +54,8 @@ private:
     std::vector<std::filesystem::path> searchPaths_;
     std::string appName_{"kite"};
     mutable std::filesystem::path writable_;
+    bool writableChosen_ = false;         // set by setWritablePath, kept over setAppName
+    mutable bool writableReady_ = false;  // the folder exists
 };
 
 }  // namespace kite

@@ -15,7 +15,7 @@ namespace kite {
 class Files;
 
 class PlistValue {
-public:
+  public:
     using Array = std::vector<PlistValue>;
     using Dict = std::map<std::string, PlistValue, std::less<>>;
 
@@ -36,7 +36,8 @@ public:
     bool isDict() const { return std::holds_alternative<Dict>(value_); }
 
     // Lenient reads: numbers convert between integer and real, strings holding numbers
-    // convert to numbers, anything else gives the fallback.
+    // convert to numbers, booleans read as 1 and 0 (and "true"/"yes"/"false"/"no" as
+    // booleans), anything else gives the fallback. Reals that no integer holds give it too.
     bool asBool(bool fallback = false) const;
     std::int64_t asInt(std::int64_t fallback = 0) const;
     double asReal(double fallback = 0.0) const;
@@ -49,7 +50,7 @@ public:
     // Member of a dict, or null when absent or not a dict.
     const PlistValue* find(std::string_view key) const;
 
-private:
+  private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Array, Dict> value_;
 };
 
