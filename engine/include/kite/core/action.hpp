@@ -5,6 +5,7 @@
 // and sequences, repeats and spawns hand that time on, so a sequence of 0.5 s and 0.3 s ends
 // exactly 0.8 s after it started.
 
+#include <cstdint>
 #include <vector>
 
 #include "kite/base/ref.hpp"
@@ -17,7 +18,7 @@ class Node;
 inline constexpr double kTimeEpsilon = 1e-6;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     // Result of step() while the action still runs.
@@ -29,7 +30,15 @@ public:
     // of dt (>= 0) once the action has finished in this step.
     virtual double step(double dt) = 0;
     // Called when the action is removed from its target before or after finishing.
+    // Overrides must call the base, which lets go of the target.
     virtual void stop();
+
+    // A fresh copy in its initial state, for running the same motion on another node.
+    // Null for actions that cannot be copied.
+    virtual Ptr<Action> clone() const { return nullptr; }
+    // The action that undoes this one (relative actions, sequences of them); null when
+    // there is no natural reverse.
+    virtual Ptr<Action> reverse() const { return nullptr; }
 
     bool isDone() const { return done_; }
     Node* getTarget() const { return target_; }
@@ -37,21 +46,43 @@ public:
     int getTag() const { return tag_; }
     virtual double getDuration() const { return 0.0; }
 
-protected:
+  protected:
     Action() = default;
     void markDone() { done_ = true; }
+    // True once stop() ran since the last start: an action whose own callback stopped it
+    // (by removing the node, say) must not go on stepping.
+    bool wasStopped() const { return target_ == nullptr; }
+    // Counts starts, so a compound action can tell that a child's callback stopped it or
+    // even started it afresh (by removing the node, say, or running it again).
+    std::uint32_t startCount() const { return starts_; }
+    // True when stop() or a new start happened since the start numbered `run`: the old run
+    // must not go on stepping.
+    bool wasInterrupted(std::uint32_t run) const { return target_ == nullptr || starts_ != run; }
+    // Stops an action (a child of a compound one) and makes sure it lets go of its target,
+    // even when a stop() override forgot to call the base.
+    static void stopAndDetach(Action& action) {
+        action.stop();
+        action.target_ = nullptr;
+    }
     Node* target_ = nullptr;
 
-private:
+  private:
     int tag_ = kInvalidTag;
+    std::uint32_t starts_ = 0;
     bool done_ = false;
+    // The ActionManager frame in which the action was added from inside that frame; such
+    // an action first steps in the next frame.
+    std::uint64_t addedInFrame_ = 0;
 
     friend class ActionManager;
 };
 
 // Runs every node's actions once per frame, before the per-frame updates.
+// Removing actions never erases from a list that may be in use: the slot is cleared and the
+// action parked until the end of the next update, so callbacks may remove nodes, stop or
+// start actions of any node and replace the scene while actions are stepping.
 class ActionManager {
-public:
+  public:
     ActionManager() = default;
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
@@ -70,11 +101,18 @@ public:
 
     void update(double dt);
 
-private:
-    struct Entry;
+  private:
+    void stepTarget(Node& node, double dt);
+    void retire(std::vector<Ptr<Action>>& list, std::size_t index);
     void compact();
     std::vector<Ptr<Node>> targets_;  // one reference per node with running actions
+    // Removed actions, kept alive until no step can be using them.
+    std::vector<Ptr<Action>> retired_;
+    std::vector<Ptr<Action>> dying_;  // retired ones being released (kept for capacity)
+    std::vector<Ptr<Node>> dropped_;  // targets left without actions, being released
+    std::uint64_t frame_ = 0;
     bool updating_ = false;
+    bool dirty_ = false;  // some list has cleared slots
 };
 
 }  // namespace kite
