@@ -3,6 +3,7 @@
 #include "kite/app/view.hpp"
 #include "kite/base/main_thread.hpp"
 #include "kite/core/renderer.hpp"
+#include "kite/core/node.hpp"
 #include "kite/core/scene.hpp"
 
 namespace kite {
@@ -29,6 +30,7 @@ Director::~Director() {
     // Scenes leave while the services still exist, so nodes can unregister themselves.
     next_.reset();
     retired_.reset();
+    setNotificationNode(nullptr);
     if (running_) {
         Ptr<Scene> last = std::move(running_);
         leaveAndCleanUp(*last);
@@ -108,6 +110,18 @@ void Director::finishTransition(TransitionFade* transition, Ptr<Scene> incoming)
     retired_ = std::move(finished);
 }
 
+void Director::setNotificationNode(Ptr<Node> node) {
+    if (notification_) {
+        notification_->onExit();
+        notification_->cleanup();
+    }
+    notification_ = std::move(node);
+    if (notification_) {
+        notification_->onEnter();
+        notification_->onEnterTransitionDidFinish();
+    }
+}
+
 void Director::drawFrame(bool present) {
     if (renderer_ == nullptr) {
         return;
@@ -116,6 +130,9 @@ void Director::drawFrame(bool present) {
     renderer_->beginFrame(clearColor_);
     if (running_) {
         running_->visit(*renderer_, AffineTransform::identity());
+    }
+    if (notification_) {
+        notification_->visit(*renderer_, AffineTransform::identity());
     }
     if (present) {
         renderer_->endFrame();

@@ -70,6 +70,12 @@ public:
 
     void setRenderer(Renderer* renderer);
 
+    // A node drawn above every scene and kept across scene changes (busy indicators, modal
+    // host dialogs). It runs while set; its touch listeners should use fixed priorities, since
+    // scene-graph order covers the running scene only. Null removes it.
+    void setNotificationNode(Ptr<Node> node);
+    Node* getNotificationNode() const { return notification_.get(); }
+
 private:
     friend class TransitionFade;
     void applyNextScene();
@@ -83,7 +89,8 @@ private:
     Renderer* renderer_ = nullptr;        // owned by the application
     Ptr<Scene> running_;
     Ptr<Scene> next_;
-    Ptr<Scene> retired_;  // a finished transition, kept until its own callback has returned
+    Ptr<Scene> retired_;
+    Ptr<Node> notification_;  // a finished transition, kept until its own callback has returned
     double interval_ = 1.0 / 60.0;
     double totalTime_ = 0.0;
     std::uint64_t frames_ = 0;

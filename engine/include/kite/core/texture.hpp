@@ -2,6 +2,7 @@
 // A picture on the GPU. Textures are shared through the TextureCache; a sprite keeps a
 // reference to its texture.
 
+#include <memory>
 #include <string>
 
 #include "kite/base/math.hpp"
@@ -20,11 +21,16 @@ enum class PixelFormat {
 };
 
 class Texture : public Ref {
-public:
+  public:
     // Uploads a decoded picture; returns null when the renderer refuses it.
     static Ptr<Texture> createFromSurface(Renderer& renderer, SDL_Surface* surface,
                                           PixelFormat format, std::string key);
+    // The stand-in for pictures that could not be loaded: a 64x64 magenta and black checker
+    // that is easy to spot on screen. Marked as placeholder.
+    static Ptr<Texture> createPlaceholder(Renderer& renderer);
     ~Texture() override;
+
+    static constexpr int kPlaceholderSize = 64;
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -37,15 +43,22 @@ public:
     // True for the stand-in drawn in place of a picture that could not be loaded.
     bool isPlaceholder() const { return placeholder_; }
     void markPlaceholder() { placeholder_ = true; }
+    PixelFormat getPixelFormat() const { return format_; }
+    // Smooth (linear, the default) or blocky (nearest) sampling when scaled.
+    void setLinearFilter(bool linear);
 
-private:
-    Texture(SDL_Texture* texture, int width, int height, std::string key);
+  private:
+    Texture(SDL_Texture* texture, int width, int height, PixelFormat format, std::string key,
+            std::weak_ptr<const void> rendererLife);
 
     SDL_Texture* texture_;  // owned; destroyed with the texture
     int width_;
     int height_;
     std::string key_;
+    PixelFormat format_;
     bool placeholder_ = false;
+    // The SDL renderer frees its textures itself; once the renderer is gone we must not.
+    std::weak_ptr<const void> rendererLife_;
 };
 
 }  // namespace kite
