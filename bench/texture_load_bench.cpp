@@ -1,5 +1,6 @@
-// 100 pictures requested through TextureCache::addImageAsync, timed until every callback has
-// arrived on the main thread (frames drained as a running game would, without sleeping).
+// 100 pictures of 512 x 512 requested through TextureCache::addImageAsync, timed until every
+// callback has arrived on the main thread (frames drained as a running game would, without
+// sleeping), next to loading the same pictures one by one with addImage.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int kPictures = 100;
-constexpr int kPictureSide = 128;
+constexpr int kPictureSide = 512;
 
 std::string pictureName(int i) {
     return "picture_" + std::to_string(i) + ".png";
@@ -110,6 +111,26 @@ void BM_LoadHundredPicturesAsync(benchmark::State& state) {
     state.counters["pictures_per_s"] = benchmark::Counter(
         static_cast<double>(kPictures * state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_LoadHundredPicturesOneByOne(benchmark::State& state) {
+    Stage& stage = Stage::instance();
+    if (!stage.ok()) {
+        state.SkipWithError("no renderer or pictures");
+        return;
+    }
+    for (auto _ : state) {
+        kite::TextureCache cache(stage.renderer(), 1);
+        for (int i = 0; i < kPictures; ++i) {
+            if (!cache.addImage(pictureName(i))) {
+                state.SkipWithError("a picture did not load");
+                return;
+            }
+        }
+    }
+    state.counters["pictures_per_s"] = benchmark::Counter(
+        static_cast<double>(kPictures * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadHundredPicturesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_LoadHundredPicturesAsync)
     ->Arg(1)
     ->Arg(2)
