@@ -15,9 +15,12 @@ namespace {
 struct StageRow {
     int stageNo = 0;
     int mission = 0;
-    std::string pieces, kinds, counts;
+    std::string pieces = {};
+    std::string kinds = {};
+    std::string counts = {};
     std::string gains = "5,10,15,20";
-    std::string toggles, stars = "100,200,300";
+    std::string toggles = {};
+    std::string stars = "100,200,300";
 };
 
 void writeRow(testing::TableWriter& w, const StageRow& r) {
