@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kite/app/view.hpp"
+#include "kite/core/view.hpp"
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"

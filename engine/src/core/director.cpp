@@ -1,6 +1,6 @@
 #include "kite/core/director.hpp"
 
-#include "kite/app/view.hpp"
+#include "kite/core/view.hpp"
 #include "kite/base/main_thread.hpp"
 #include "kite/core/renderer.hpp"
 #include "kite/core/node.hpp"

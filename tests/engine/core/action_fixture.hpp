@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kite/app/view.hpp"
+#include "kite/core/view.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/node.hpp"
 #include "kite/core/scene.hpp"

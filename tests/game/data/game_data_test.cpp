@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "kite/app/view.hpp"
+#include "kite/core/view.hpp"
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/node.hpp"

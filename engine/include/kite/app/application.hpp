@@ -3,11 +3,15 @@
 // and the frame loop that feeds SDL input to the engine as touches and keys.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "kite/app/view.hpp"
+#include "kite/core/view.hpp"
 #include "kite/base/math.hpp"
+#include "kite/core/event.hpp"
+
+union SDL_Event;
 
 namespace kite {
 
@@ -22,7 +26,7 @@ struct SurfaceAttributes {
 
 // What the game implements; the application calls it.
 class AppDelegate {
-public:
+  public:
     virtual ~AppDelegate() = default;
     virtual SurfaceAttributes surfaceAttributes() { return {}; }
     virtual bool applicationDidFinishLaunching() = 0;
@@ -31,20 +35,23 @@ public:
 };
 
 struct ApplicationOptions {
-    bool headless = false;     // offscreen: no window, no display, dummy audio
-    int windowWidth = 540;     // pixels
+    bool headless = false;  // offscreen: no window, no display, dummy audio
+    int windowWidth = 540;  // pixels
     int windowHeight = 1170;
     std::string windowTitle = "kite";
-    std::string assetRoot = "."; // where pictures and other assets are read from
+    std::string assetRoot = ".";   // where pictures and other assets are read from
     std::uint32_t randomSeed = 0;  // 0 seeds from the clock
 };
 
 class Application {
-public:
+  public:
     Application(AppDelegate& delegate, ApplicationOptions options);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     ~Application();
+
+    // The application alive now, or null.
+    static Application* getInstance();
 
     // Starts SDL and the engine and calls applicationDidFinishLaunching. False on failure
     // (with a log line saying why).
@@ -67,9 +74,30 @@ public:
     TextureCache& textureCache();
     const ApplicationOptions& options() const { return options_; }
 
-private:
+    // Typed text goes to the focused edit box: the hook (the ui module's routeSdlTextEvent
+    // unless replaced) sees text, composition and key events before the engine does;
+    // returning true keeps the event from becoming a key press.
+    using TextInputHook = std::function<bool(const SDL_Event&)>;
+    void setTextInputHook(TextInputHook hook) { textInputHook_ = std::move(hook); }
+    // Told when the application goes to the background (true) or comes back (false), after
+    // the delegate. Without a hook, the process-wide AudioEngine pauses and resumes.
+    using BackgroundHook = std::function<void(bool background)>;
+    void setBackgroundHook(BackgroundHook hook) { backgroundHook_ = std::move(hook); }
+
+    // Feeds one SDL event to the engine as the frame loop does (input, window changes).
+    void handleEvent(const SDL_Event& event);
+
+  private:
     struct Sdl;
     void pumpEvents();
+    bool createWindowAndRenderer();
+    void syncRenderer();
+    void pointer(TouchPhase phase, Vec2 pixel);
+    // A touch in progress when the window loses the pointer ends as cancelled.
+    void cancelActiveTouch();
+    void handleWindowEvent(const SDL_Event& event);
+    void handleKey(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
     AppDelegate& delegate_;
     ApplicationOptions options_;
     View view_;
@@ -77,6 +105,15 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Director> director_;
+    std::string title_;
+    TextInputHook textInputHook_;
+    BackgroundHook backgroundHook_;
+    Touch touch_;
+    std::int64_t finger_ = 0;  // the SDL finger that owns the touch
+    bool started_ = false;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+    bool fingerDown_ = false;
     bool background_ = false;
 };
 

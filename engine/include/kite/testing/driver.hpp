@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "kite/app/application.hpp"
-#include "kite/core/event.hpp"
 #include "kite/base/math.hpp"
 #include "kite/base/ref.hpp"
+#include "kite/core/event.hpp"
 
 namespace kite {
 class Node;
@@ -31,7 +31,7 @@ struct DriverOptions {
 };
 
 class Driver {
-public:
+  public:
     // Starts the engine headless. With a delegate, it launches the game; otherwise the
     // design resolution of the options is set with the fixed-width policy.
     explicit Driver(DriverOptions options = {}, AppDelegate* delegate = nullptr);
@@ -58,8 +58,10 @@ public:
     void cancel();
     // press, a few moves along the line and release, one frame apart.
     void drag(Vec2 from, Vec2 to, int steps = 4);
+    // press, one frame, release, one frame.
     void tap(Vec2 design);
-    void key(KeyCode code);  // press and release
+    // Press and release, then one frame.
+    void key(KeyCode code);
 
     // Node of the running scene at a path of names separated by '/', searching each name
     // anywhere below the previous one. Null when missing.
@@ -68,7 +70,7 @@ public:
     // Draws the current frame and writes it as PNG. False on failure.
     bool screenshot(const std::string& path);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

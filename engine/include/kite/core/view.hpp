@@ -12,7 +12,7 @@ enum class ResolutionPolicy {
 };
 
 class View {
-public:
+  public:
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frame_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -22,11 +22,14 @@ public:
     Vec2 getVisibleOrigin() const;
     // Pixels per design unit.
     float getScale() const { return scale_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // Letterbox margin in pixels from the window's top-left (zero unless ShowAll bars show).
+    Vec2 getViewportOffset() const { return offset_; }
     // Window pixel (origin top-left) to design point (origin bottom-left).
     Vec2 windowToDesign(Vec2 pixel) const;
     Vec2 designToWindow(Vec2 design) const;
 
-private:
+  private:
     void recompute();
     Size frame_{1200.0F, 2600.0F};
     Size requested_{1200.0F, 2600.0F};
