@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kite/base/log.hpp"
+#include "kite/base/utf8.hpp"
 
 #ifndef QUIBO_HOST_ACTIVITY_CLASS
 #define QUIBO_HOST_ACTIVITY_CLASS "com/quibo/puzzle/AppActivity"
@@ -101,36 +102,11 @@ void callVoid(const char* name) {
 // character, also those outside the basic plane, as it was.
 std::vector<jchar> toUtf16(const std::string& utf8) {
     std::vector<jchar> out;
-    const std::size_t n = utf8.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t extra = 0;
-        std::uint32_t cp = lead;
-        if ((lead & 0xE0U) == 0xC0U) {
-            extra = 1;
-            cp = lead & 0x1FU;
-        } else if ((lead & 0xF0U) == 0xE0U) {
-            extra = 2;
-            cp = lead & 0x0FU;
-        } else if ((lead & 0xF8U) == 0xF0U) {
-            extra = 3;
-            cp = lead & 0x07U;
-        } else if (lead >= 0x80U) {
-            extra = n;  // a stray continuation byte
-        }
-        bool valid = i + extra < n || extra == 0;
-        for (std::size_t k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            valid = (next & 0xC0U) == 0x80U;
-            cp = (cp << 6U) | (next & 0x3FU);
-        }
-        if (!valid) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += extra + 1;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        std::size_t length = 0;
+        char32_t cp = kite::utf8::decode(utf8, at, length);
+        at += length == 0 ? 1 : length;
         if (cp >= 0x10000U) {
             cp -= 0x10000U;
             out.push_back(static_cast<jchar>(0xD800U + (cp >> 10U)));

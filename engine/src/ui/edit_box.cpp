@@ -2,7 +2,7 @@
 
 #include "kite/core/director.hpp"
 #include "kite/ui/text_input.hpp"
-#include "kite/ui/utf8.hpp"
+#include "kite/base/utf8.hpp"
 
 namespace kite {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kite/ui/utf8.hpp"
+#include "kite/base/utf8.hpp"
 
 namespace kite {
 namespace {

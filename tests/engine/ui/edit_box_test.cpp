@@ -9,7 +9,7 @@
 #include "kite/ui/button.hpp"
 #include "kite/ui/sdl_text_input.hpp"
 #include "kite/ui/text_input.hpp"
-#include "kite/ui/utf8.hpp"
+#include "kite/base/utf8.hpp"
 #include "ui_fixture.hpp"
 
 namespace kite::testing {

@@ -1,4 +1,4 @@
-#include "kite/ui/utf8.hpp"
+#include "kite/base/utf8.hpp"
 
 namespace kite::utf8 {
 namespace {
