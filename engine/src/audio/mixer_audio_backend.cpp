@@ -40,6 +40,45 @@ void applyPan(int channel, float pan) {
     Mix_SetPanning(channel, left, right);
 }
 
+// A copy of `source` that plays `pitch` times faster (and so higher): SDL's resampler treats
+// the samples as recorded at pitch x the device rate and converts them to the device rate.
+ChunkPtr makePitched(const Mix_Chunk& source, float pitch) {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        return nullptr;
+    }
+    const int sourceRate = static_cast<int>(std::lround(static_cast<float>(frequency) * pitch));
+    SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), sourceRate,
+                                                 format, static_cast<Uint8>(channels), frequency);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    SDL_AudioStreamPut(stream, source.abuf, static_cast<int>(source.alen));
+    SDL_AudioStreamFlush(stream);
+    const int available = SDL_AudioStreamAvailable(stream);
+    auto* buffer = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(std::max(available, 1))));
+    const int got = buffer != nullptr ? SDL_AudioStreamGet(stream, buffer, available) : -1;
+    SDL_FreeAudioStream(stream);
+    if (got <= 0) {
+        SDL_free(buffer);
+        return nullptr;
+    }
+    ChunkPtr chunk(Mix_QuickLoad_RAW(buffer, static_cast<Uint32>(got)));
+    if (!chunk) {
+        SDL_free(buffer);
+        return nullptr;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk then frees the buffer too
+    return chunk;
+}
+
+// Pitches are kept per hundredth, so a game varying them slightly shares the copies.
+std::string pitchedKey(const std::string& key, float pitch) {
+    return key + "@" + std::to_string(std::lround(pitch * 100.0F));
+}
+
 class MixerBackend final : public AudioBackend {
   public:
     explicit MixerBackend(int effectChannels)
@@ -118,15 +157,16 @@ class MixerBackend final : public AudioBackend {
             }
         }
         chunks_.erase(it);
+        std::erase_if(pitched_, [&](const auto& entry) { return entry.second.base == key; });
     }
 
-    int playEffect(const std::string& key, bool loop, float /*pitch*/, float pan,
+    int playEffect(const std::string& key, bool loop, float pitch, float pan,
                    float volume) override {
         const auto it = chunks_.find(key);
         if (it == chunks_.end()) {
             return -1;
         }
-        const int channel = Mix_PlayChannel(-1, it->second.get(), loop ? -1 : 0);
+        const int channel = Mix_PlayChannel(-1, chunkAtPitch(key, *it->second, pitch), loop ? -1 : 0);
         if (channel < 0 || channel >= channelCount()) {
             kite::log("audio: no free channel for %s", key.c_str());
             return -1;
@@ -148,7 +188,29 @@ class MixerBackend final : public AudioBackend {
     void resumeAllChannels() override { Mix_Resume(-1); }
 
   private:
+    struct Pitched {
+        std::string base;
+        ChunkPtr chunk;
+    };
+
+    Mix_Chunk* chunkAtPitch(const std::string& key, Mix_Chunk& chunk, float pitch) {
+        if (!(pitch > 0.0F) || std::fabs(pitch - 1.0F) < 0.005F) {
+            return &chunk;
+        }
+        const std::string name = pitchedKey(key, std::clamp(pitch, 0.25F, 4.0F));
+        auto found = pitched_.find(name);
+        if (found == pitched_.end()) {
+            ChunkPtr copy = makePitched(chunk, std::clamp(pitch, 0.25F, 4.0F));
+            if (!copy) {
+                return &chunk;  // plays at its own pitch rather than not at all
+            }
+            found = pitched_.emplace(name, Pitched{key, std::move(copy)}).first;
+        }
+        return found->second.chunk.get();
+    }
+
     std::vector<std::string> channelKeys_;  // what each channel last played
+    std::map<std::string, Pitched, std::less<>> pitched_;
     std::map<std::string, ChunkPtr, std::less<>> chunks_;
     std::vector<std::uint8_t> musicBytes_;
     MusicPtr music_;

@@ -69,6 +69,19 @@ TEST_F(MixerTest, EffectsPlayOnChannelsAndStop) {
     EXPECT_EQ(sounds.readsOf("click.wav"), 1);
 }
 
+TEST_F(MixerTest, PitchedEffectsPlayFromTheirOwnCopyAndGoWithTheirSound) {
+    const EffectId high = engine->playEffect("click.wav", true, 2.0F, 0.0F, 1.0F);
+    const EffectId low = engine->playEffect("click.wav", true, 0.5F, 0.0F, 1.0F);
+    ASSERT_NE(high, kInvalidEffectId);
+    ASSERT_NE(low, kInvalidEffectId);
+    EXPECT_TRUE(engine->isEffectPlaying(high));
+    EXPECT_TRUE(engine->isEffectPlaying(low));
+    engine->unloadEffect("click.wav");
+    EXPECT_FALSE(engine->isEffectPlaying(high));
+    EXPECT_FALSE(engine->isEffectPlaying(low));
+    EXPECT_EQ(sounds.readsOf("click.wav"), 1);
+}
+
 TEST_F(MixerTest, ShortEffectEndsByItself) {
     const EffectId id = engine->playEffect("click.wav");  // 50 ms
     ASSERT_NE(id, kInvalidEffectId);

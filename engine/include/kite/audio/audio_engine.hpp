@@ -4,7 +4,7 @@
 // null backend when there is no audio device. A missing or undecodable file logs one line and
 // plays nothing. Main thread only.
 //
-// Pitch is recorded but not applied: SDL_mixer has no per-channel resampling.
+// Pitch is applied by playing a resampled copy of the effect (kept per hundredth of pitch).
 
 #include <cstdint>
 #include <functional>
