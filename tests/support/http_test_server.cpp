@@ -1,8 +1,13 @@
 #include "http_test_server.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
 #include <cctype>
 #include <exception>
 #include <fstream>
@@ -98,6 +103,27 @@ std::optional<std::filesystem::path> insideFolder(std::string_view encoded) {
     return path.lexically_normal();
 }
 
+// TLS 1.2 and later only, as any client worth testing against would insist on.
+asio::ssl::context serverContext(const TlsFiles& files) {
+    asio::ssl::context context(asio::ssl::context::tls_server);
+    beast::error_code error;
+    context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                            asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                            asio::ssl::context::no_tlsv1_1,
+                        error);
+    if (!error) {
+        context.use_certificate_chain_file(files.certificateChain.string(), error);
+    }
+    if (!error) {
+        context.use_private_key_file(files.privateKey.string(), asio::ssl::context::pem, error);
+    }
+    if (error) {
+        ADD_FAILURE() << "https test server cannot load " << files.certificateChain << " / "
+                      << files.privateKey << ": " << error.message();
+    }
+    return context;
+}
+
 }  // namespace
 
 std::string RecordedRequest::header(std::string_view name) const {
@@ -131,7 +157,10 @@ struct HttpTestServer::Impl {
         std::filesystem::path root;
     };
 
+    // Before io: sessions that io still holds when it goes refer to it.
+    std::optional<asio::ssl::context> tls;  // only in https mode
     std::optional<asio::io_context> io;
+    std::atomic<std::size_t> handshakeFailures{0};
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
 
@@ -193,15 +222,18 @@ struct HttpTestServer::Impl {
         return HttpReply::text(404, "no route");
     }
 
-    asio::awaitable<void> session(tcp::socket socket) {
+    // Answers requests on one connection until the peer leaves or an answer ends it; true
+    // when this side should close the connection politely.
+    template <class Stream>
+    asio::awaitable<bool> converse(Stream& stream) {
         beast::flat_buffer buffer;
         for (;;) {
             http::request<http::string_body> request;
             beast::error_code error;
-            co_await http::async_read(socket, buffer, request,
+            co_await http::async_read(stream, buffer, request,
                                       asio::redirect_error(asio::use_awaitable, error));
             if (error) {
-                co_return;
+                co_return false;
             }
             RecordedRequest seen = record(request);
             {
@@ -210,7 +242,7 @@ struct HttpTestServer::Impl {
             }
             const HttpReply reply = answer(seen);
             if (reply.delay.count() > 0) {
-                asio::steady_timer timer(socket.get_executor(), reply.delay);
+                asio::steady_timer timer(stream.get_executor(), reply.delay);
                 co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
             }
             http::response<http::string_body> response{static_cast<http::status>(reply.status),
@@ -222,12 +254,35 @@ struct HttpTestServer::Impl {
             response.body() = reply.body;
             response.keep_alive(request.keep_alive());
             response.prepare_payload();
-            co_await http::async_write(socket, response,
+            co_await http::async_write(stream, response,
                                        asio::redirect_error(asio::use_awaitable, error));
-            if (error || !response.keep_alive()) {
-                socket.shutdown(tcp::socket::shutdown_send, error);
-                co_return;
+            if (error) {
+                co_return false;
             }
+            if (!response.keep_alive()) {
+                co_return true;
+            }
+        }
+    }
+
+    asio::awaitable<void> plainSession(tcp::socket socket) {
+        if (co_await converse(socket)) {
+            beast::error_code ignored;
+            socket.shutdown(tcp::socket::shutdown_send, ignored);
+        }
+    }
+
+    asio::awaitable<void> tlsSession(tcp::socket socket) {
+        beast::ssl_stream<tcp::socket> stream(std::move(socket), *tls);
+        beast::error_code error;
+        co_await stream.async_handshake(asio::ssl::stream_base::server,
+                                        asio::redirect_error(asio::use_awaitable, error));
+        if (error) {
+            ++handshakeFailures;
+            co_return;
+        }
+        if (co_await converse(stream)) {
+            co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, error));
         }
     }
 
@@ -240,12 +295,26 @@ struct HttpTestServer::Impl {
                 co_return;
             }
             auto executor = socket.get_executor();
-            asio::co_spawn(executor, session(std::move(socket)), asio::detached);
+            if (tls) {
+                asio::co_spawn(executor, tlsSession(std::move(socket)), asio::detached);
+            } else {
+                asio::co_spawn(executor, plainSession(std::move(socket)), asio::detached);
+            }
         }
     }
 };
 
 HttpTestServer::HttpTestServer(int threads) : impl_(std::make_unique<Impl>()) {
+    start(threads);
+}
+
+HttpTestServer::HttpTestServer(const TlsFiles& tls, int threads)
+    : impl_(std::make_unique<Impl>()), secure_(true) {
+    impl_->tls = serverContext(tls);
+    start(threads);
+}
+
+void HttpTestServer::start(int threads) {
     impl_->io.emplace();
     impl_->acceptor.emplace(*impl_->io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     port_ = impl_->acceptor->local_endpoint().port();
@@ -283,7 +352,12 @@ void HttpTestServer::serveFolder(std::string urlPrefix, std::filesystem::path fo
 }
 
 std::string HttpTestServer::url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    return std::string(secure_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+           std::string(path);
+}
+
+std::size_t HttpTestServer::failedHandshakes() const {
+    return impl_->handshakeFailures.load();
 }
 
 std::vector<RecordedRequest> HttpTestServer::requests() const {

@@ -2,7 +2,7 @@
 // A real HTTP/1.1 server on 127.0.0.1 for tests. It listens on an ephemeral port, answers from
 // routes the test adds (fixed replies or handlers) and from folders it serves, and records
 // every request so a test can check what arrived. It runs on its own threads from construction
-// until stop() or destruction.
+// until stop() or destruction. Given a certificate and key it speaks https instead of http.
 
 #include <chrono>
 #include <cstddef>
@@ -46,10 +46,19 @@ struct HttpReply {
 
 using HttpHandler = std::function<HttpReply(const RecordedRequest&)>;
 
+// PEM files of the identity an https server presents (see TestCertificate).
+struct TlsFiles {
+    std::filesystem::path certificateChain;
+    std::filesystem::path privateKey;
+};
+
 class HttpTestServer {
   public:
     // Starts listening at once; threads > 1 lets slow handlers overlap.
     explicit HttpTestServer(int threads = 2);
+    // The same over TLS. Files that cannot be loaded fail the running test; the server still
+    // listens, so clients see failed handshakes rather than a hang.
+    explicit HttpTestServer(const TlsFiles& tls, int threads = 2);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
@@ -65,8 +74,11 @@ class HttpTestServer {
     void serveFolder(std::string urlPrefix, std::filesystem::path folder);
 
     std::uint16_t port() const { return port_; }
-    // "http://127.0.0.1:<port>" + path (path should start with '/').
+    bool secure() const { return secure_; }
+    // "http://127.0.0.1:<port>" + path (path should start with '/'); "https://..." when secure.
     std::string url(std::string_view path = "/") const;
+    // Connections whose TLS handshake failed (a client that did not trust the certificate).
+    std::size_t failedHandshakes() const;
 
     std::vector<RecordedRequest> requests() const;
     // How many requests reached this path (query ignored).
@@ -78,8 +90,11 @@ class HttpTestServer {
 
   private:
     struct Impl;
+    void start(int threads);
+
     std::unique_ptr<Impl> impl_;
     std::uint16_t port_ = 0;
+    bool secure_ = false;
 };
 
 }  // namespace quibo::test

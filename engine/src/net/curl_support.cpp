@@ -39,6 +39,17 @@ void setCommonOptions(CURL* easy, const std::string& url,
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
 }
 
+void setTrust(CURL* easy, const std::filesystem::path& caFile) {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (caFile.empty()) {
+        return;
+    }
+    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    // The built-in CA folder would still vouch for any public certificate otherwise.
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+}
+
 long responseCodeOf(CURL* easy) {
     long code = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ EasyHandle newEasy();
 
 // Options every transfer shares; url must outlive nothing (curl copies it).
 void setCommonOptions(CURL* easy, const std::string& url, std::chrono::milliseconds connectTimeout);
+
+// Peer and host name are always checked; caFile (when set) replaces the system's CA store.
+void setTrust(CURL* easy, const std::filesystem::path& caFile);
 
 long responseCodeOf(CURL* easy);
 

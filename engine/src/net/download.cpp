@@ -53,6 +53,7 @@ DownloadResult perform(const std::string& url, Sink& sink, const DownloadOptions
     std::array<char, CURL_ERROR_SIZE> error{};
     CURL* e = easy.get();
     net_detail::setCommonOptions(e, url, options.connectTimeout);
+    net_detail::setTrust(e, options.caFile);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);

@@ -74,6 +74,7 @@ bool configure(Transfer& t) {
     }
     CURL* easy = t.easy.get();
     net_detail::setCommonOptions(easy, t.request.url, t.request.connectTimeout);
+    net_detail::setTrust(easy, t.request.caFile);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.request.timeout.count()));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);

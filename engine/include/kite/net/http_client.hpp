@@ -34,6 +34,9 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout{10'000};
     // The whole transfer, connect included. Zero means no limit.
     std::chrono::milliseconds timeout{30'000};
+    // https: a PEM file of the certificate authorities to trust, instead of the system's; for
+    // a server with its own CA. Empty: the system's store.
+    std::filesystem::path caFile;
 
     // Shorthands; set the other members afterwards.
     static HttpRequest get(std::string url);
@@ -86,6 +89,8 @@ struct DownloadOptions {
     std::chrono::milliseconds stallTimeout{30'000};
     // Refuse bodies larger than this (0: no limit).
     std::uint64_t maxBytes = 0;
+    // As HttpRequest::caFile.
+    std::filesystem::path caFile;
 };
 
 struct DownloadResult {
