@@ -1,0 +1,80 @@
+#include "app/app_delegate.hpp"
+
+#include <algorithm>
+
+#include "app/language_choice.hpp"
+#include "app/loading_scene.hpp"
+#include "app/placeholder_scenes.hpp"
+#include "app/select_language_scene.hpp"
+#include "data/game_data.hpp"
+#include "kite/audio/audio_engine.hpp"
+#include "kite/base/log.hpp"
+#include "kite/core/director.hpp"
+
+namespace quibo {
+
+kite::SurfaceAttributes AppDelegate::surfaceAttributes() {
+    kite::SurfaceAttributes attributes;
+    attributes.red = attributes.green = attributes.blue = attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+    attributes.multisamplingCount = 0;
+    return attributes;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    kite::Application* app = kite::Application::getInstance();
+    kite::Director* director = kite::Director::getInstance();
+    if (app == nullptr || director == nullptr) {
+        kite::log("the game launched without an application");
+        return false;
+    }
+    if (app->windowTitle() != kWindowName) {
+        app->setWindowTitle(kWindowName);
+    }
+    director->setAnimationInterval(static_cast<double>(kFrameInterval));
+    app->view().setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                        kite::ResolutionPolicy::FixedWidth);
+    director->runWithScene(firstScene());
+    return true;
+}
+
+kite::Ptr<kite::Scene> AppDelegate::firstScene() {
+    if (options_.language && isKnownLanguage(*options_.language)) {
+        storeLanguage(*options_.language);
+    } else if (options_.language) {
+        kite::log("unknown language %s; asking the player", options_.language->c_str());
+        options_.language.reset();
+    }
+    if (options_.stage) {
+        GameData* data = GameData::getInstance();
+        data->nowStage = std::clamp(*options_.stage, 0, kStageCount - 1);
+        data->nowLand = data->nowStage / 10;
+        data->findStageData();
+        kite::Ptr<kite::Scene> scene = LoadingScene::createScene();
+        LoadingScene::fromScene(scene.get())->setLoadingType(LOADING_GAME);
+        return scene;
+    }
+    if (options_.language) {
+        return TitleScene::createScene();
+    }
+    return SelectLanguageScene::createScene();
+}
+
+// Pausing through pauseAll keeps apart what the player paused and what the background
+// paused, so coming back resumes exactly what was playing.
+void AppDelegate::applicationDidEnterBackground() {
+    if (kite::Director* director = kite::Director::getInstance()) {
+        director->stopAnimation();
+    }
+    kite::AudioEngine::instance().pauseAll();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    if (kite::Director* director = kite::Director::getInstance()) {
+        director->startAnimation();
+    }
+    kite::AudioEngine::instance().resumeAll();
+}
+
+}  // namespace quibo

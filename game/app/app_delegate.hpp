@@ -1,0 +1,42 @@
+#pragma once
+// The game's side of the application: the surface and window it asks for, the design space,
+// the first screen, and what happens to sound when the app leaves the foreground.
+
+#include <optional>
+#include <string>
+
+#include "kite/app/application.hpp"
+#include "kite/base/ref.hpp"
+#include "kite/core/scene.hpp"
+
+namespace quibo {
+
+inline constexpr const char* kWindowName = "QUIBO_Puzzle_3_17_1";
+inline constexpr float kDesignWidth = 1200.0F;
+inline constexpr float kDesignHeight = 2600.0F;
+inline constexpr float kFrameInterval = 1.0F / 60.0F;
+
+// Developer shortcuts past the first screens (the desktop launcher's options).
+struct LaunchOptions {
+    // "kr" or "en": stored as if chosen on the language screen, which is then skipped.
+    std::optional<std::string> language;
+    // 0..99: opened through the loading screen of the stage type.
+    std::optional<int> stage;
+};
+
+class AppDelegate : public kite::AppDelegate {
+  public:
+    explicit AppDelegate(LaunchOptions options = {}) : options_(std::move(options)) {}
+
+    kite::SurfaceAttributes surfaceAttributes() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+  private:
+    kite::Ptr<kite::Scene> firstScene();
+
+    LaunchOptions options_;
+};
+
+}  // namespace quibo

@@ -1,0 +1,118 @@
+#include "app/launch_args.hpp"
+
+#include <charconv>
+#include <string_view>
+
+#include "app/language_choice.hpp"
+#include "data/game_data.hpp"
+
+namespace quibo {
+
+namespace {
+
+template <class Int>
+bool parseNumber(std::string_view text, Int low, Int high, Int& out) {
+    Int value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseWindow(std::string_view text, DesktopArgs& args) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    constexpr int kMaxSide = 16384;
+    return parseNumber(text.substr(0, x), 16, kMaxSide, args.windowWidth) &&
+           parseNumber(text.substr(x + 1), 16, kMaxSide, args.windowHeight);
+}
+
+// Applies one option that takes a value; false when the value is bad.
+bool applyValue(std::string_view option, std::string_view value, DesktopArgs& args) {
+    if (option == "--assets") {
+        args.assets = std::filesystem::path(std::string(value));
+        return !value.empty();
+    }
+    if (option == "--language") {
+        args.launch.language = std::string(value);
+        return isKnownLanguage(value);
+    }
+    if (option == "--stage") {
+        int stage = 0;
+        if (!parseNumber(value, 0, kStageCount - 1, stage)) {
+            return false;
+        }
+        args.launch.stage = stage;
+        return true;
+    }
+    if (option == "--frames") {
+        return parseNumber(value, 1, 100000000, args.frames);
+    }
+    if (option == "--screenshot") {
+        args.screenshot = std::string(value);
+        return !value.empty();
+    }
+    if (option == "--seed") {
+        return parseNumber<std::uint32_t>(value, 0U, UINT32_MAX, args.seed);
+    }
+    if (option == "--window") {
+        return parseWindow(value, args);
+    }
+    return false;
+}
+
+bool takesValue(std::string_view option) {
+    for (std::string_view known :
+         {"--assets", "--language", "--stage", "--frames", "--screenshot", "--seed", "--window"}) {
+        if (option == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<DesktopArgs> parseDesktopArgs(int argc, const char* const* argv, std::string& error) {
+    DesktopArgs args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--headless") {
+            args.headless = true;
+        } else if (option == "--help" || option == "-h") {
+            args.help = true;
+        } else if (takesValue(option)) {
+            if (i + 1 >= argc) {
+                error = std::string(option) + " needs a value";
+                return std::nullopt;
+            }
+            const std::string_view value = argv[++i];
+            if (!applyValue(option, value, args)) {
+                error = "bad value for " + std::string(option) + ": " + std::string(value);
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + std::string(option);
+            return std::nullopt;
+        }
+    }
+    return args;
+}
+
+const char* desktopUsage() {
+    return "usage: quibo [options]\n"
+           "  --assets DIR       asset tree (default: the baked Resources folder)\n"
+           "  --language kr|en   skip the language screen, as if this one was chosen\n"
+           "  --stage N          open stage N (0..99) through the loading screen\n"
+           "  --headless         no window, no sound device\n"
+           "  --frames N         run N frames of 1/60 s, then stop\n"
+           "  --screenshot PNG   write the last frame (after --frames, default 120)\n"
+           "  --seed S           seed of the random source (default: the clock)\n"
+           "  --window WxH       window size in pixels (default 540x1170)\n";
+}
+
+}  // namespace quibo

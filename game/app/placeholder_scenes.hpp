@@ -1,0 +1,59 @@
+#pragma once
+// Stand-ins for the screens still to be written: each shows its name (so a run shows where the
+// flow went) and takes the back key like the real screen will. Replace each class with its
+// real screen when that is built; the names and createScene stay.
+
+#include <string>
+
+#include "kite/base/ref.hpp"
+#include "kite/core/scene.hpp"
+
+namespace quibo {
+
+class Globals;
+class GameData;
+
+class PlaceholderScreen : public kite::Layer {
+  public:
+    explicit PlaceholderScreen(std::string screenName, std::string detail = {});
+    const std::string& screenName() const { return screenName_; }
+
+    void onEnter() override;
+
+  protected:
+    Globals* globals_ = nullptr;
+    GameData* gameData_ = nullptr;
+
+  private:
+    bool built_ = false;
+    std::string screenName_;
+    std::string detail_;
+};
+
+class TitleScene : public PlaceholderScreen {
+  public:
+    TitleScene();
+    static kite::Ptr<kite::Scene> createScene();
+};
+
+// The prologue or the epilogue, as the loading screen set Globals::isPrologue.
+class CartoonScene : public PlaceholderScreen {
+  public:
+    CartoonScene();
+    static kite::Ptr<kite::Scene> createScene();
+};
+
+class WorldMapScene : public PlaceholderScreen {
+  public:
+    WorldMapScene();
+    static kite::Ptr<kite::Scene> createScene();
+};
+
+// The stage of GameData::nowStage.
+class GameScene : public PlaceholderScreen {
+  public:
+    GameScene();
+    static kite::Ptr<kite::Scene> createScene();
+};
+
+}  // namespace quibo

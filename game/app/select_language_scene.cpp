@@ -1,0 +1,61 @@
+#include "app/select_language_scene.hpp"
+
+#include "app/globals.hpp"
+#include "app/language_choice.hpp"
+#include "app/node_text.hpp"
+#include "app/placeholder_scenes.hpp"
+#include "app/scene_flow.hpp"
+#include "kite/base/log.hpp"
+#include "kite/scenes/scene_reader.hpp"
+
+namespace quibo {
+
+SelectLanguageScene::SelectLanguageScene() : globals_(Globals::getInstance()) {
+    kite::log("winsize = %f, %f", static_cast<double>(globals_->winSize.width),
+              static_cast<double>(globals_->winSize.height));
+    kite::log("originSize = %f, %f", static_cast<double>(globals_->originSize.x),
+              static_cast<double>(globals_->originSize.y));
+}
+
+kite::Ptr<SelectLanguageScene> SelectLanguageScene::create() {
+    auto layer = kite::make<SelectLanguageScene>();
+    layer->drawLanguageButtons();
+    return layer;
+}
+
+kite::Ptr<kite::Scene> SelectLanguageScene::createScene() {
+    return sceneWithLayer(create());
+}
+
+void SelectLanguageScene::drawLanguageButtons() {
+    kite::Ptr<kite::Node> root = kite::SceneReader::load(kLanguageSceneFile);
+    if (!root) {
+        return;  // the reader said why; the screen stays empty rather than failing
+    }
+    root->setPosition(globals_->winSize.width / 2.0F, globals_->winSize.height / 2.0F);
+    addChild(root);
+    for (const char* name : {"button_Korea", "button_English"}) {
+        if (kite::Widget* button = findWidget(root.get(), name)) {
+            button->addTouchEventListener([this](kite::Widget* sender, kite::TouchEventType type) {
+                selectLanguage(sender, type);
+            });
+        }
+    }
+}
+
+void SelectLanguageScene::selectLanguage(kite::Widget* sender, kite::TouchEventType type) {
+    if (type != kite::TouchEventType::Ended || sender == nullptr) {
+        return;
+    }
+    globals_->playEffect(kSelectSound);
+    std::string code = globals_->language;
+    if (sender->getTag() == kTagKorean) {
+        code = kLanguageKorean;
+    } else if (sender->getTag() == kTagEnglish) {
+        code = kLanguageEnglish;
+    }
+    storeLanguage(code);
+    replaceSceneWithFade(TitleScene::createScene());
+}
+
+}  // namespace quibo

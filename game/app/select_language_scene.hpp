@@ -1,0 +1,34 @@
+#pragma once
+// The first screen of every start: the player picks Korean or English, and the game goes on
+// to the title in that language.
+
+#include "kite/base/ref.hpp"
+#include "kite/core/scene.hpp"
+#include "kite/ui/widget.hpp"
+
+namespace quibo {
+
+class Globals;
+
+inline constexpr const char* kLanguageSceneFile = "images/title/node_language.csb";
+inline constexpr const char* kSelectSound = "sound/fx_select.mp3";
+// The tags the scene file gives the two buttons.
+inline constexpr int kTagKorean = 0;
+inline constexpr int kTagEnglish = 1;
+
+class SelectLanguageScene : public kite::Layer {
+  public:
+    SelectLanguageScene();
+    static kite::Ptr<kite::Scene> createScene();
+    static kite::Ptr<SelectLanguageScene> create();
+
+    // Touch handler of both language buttons; acts when the touch ends on the button.
+    void selectLanguage(kite::Widget* sender, kite::TouchEventType type);
+
+  private:
+    void drawLanguageButtons();
+
+    Globals* globals_ = nullptr;
+};
+
+}  // namespace quibo
