@@ -4,9 +4,15 @@
 
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "app/globals.hpp"
+#include "app/host_bridge.hpp"
+#include "jni_host_bridge.hpp"
 #include "kite/base/log.hpp"
+#include "kite/files/files.hpp"
+#include <filesystem>
 
 namespace quibo {
 namespace {
@@ -129,6 +135,26 @@ TEST_F(InterfaceJniTest, WorksFromAThreadNotYetAttached) {
     std::thread again([&] { seen = InterfaceJNI::isInternetConnected(); });
     again.join();
     EXPECT_EQ(seen, 4);
+}
+
+TEST_F(InterfaceJniTest, GlobalsReachTheHostThroughTheInstalledBridge) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("quibo_jni_globals_" + std::to_string(::getpid()));
+    kite::Files::instance().setWritablePath(folder);
+    installJniHostBridge();
+    setStaticInt("network", -1);
+    const int draws = staticInt("drawCount");
+    Globals* globals = Globals::getInstance();
+    EXPECT_EQ(globals->check3GWifi(), -1);
+    globals->drawActivity();
+    globals->drawActivity();
+    globals->hideActivity();
+    EXPECT_EQ(staticInt("drawCount"), draws + 1);
+    globals->drawExitPopup("알림", "종료할까요?");
+    EXPECT_EQ(staticString("title"), "알림");
+    Globals::destroyInstance();
+    setHostBridge(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
