@@ -36,7 +36,11 @@ GameData::GameData() : globals(Globals::getInstance()) {
     kite::log("End of GameData");
 }
 
-GameData::~GameData() { kite::log("#### here is !GameData"); }
+GameData::~GameData() {
+    // The scheduler keys the countdown by this record's address, which another object may get.
+    stopBulbThread();
+    kite::log("#### here is !GameData");
+}
 
 void GameData::loadStageData() { loadStageList(kStageDataFile, stageList); }
 

@@ -20,6 +20,8 @@ class Globals;
 inline constexpr int kStageCount = 100;
 inline constexpr int kLandCount = 10;
 inline constexpr int kItemKinds = 4;
+// Bulbs regenerate one at a time up to this many.
+inline constexpr int kBulbCap = 5;
 
 struct BulbClock {
     int minutes = 0;
@@ -57,6 +59,20 @@ public:
     // The map's view of progress: every stage below `clearedStages` seen and open, the next
     // one open, and the lands holding a cleared stage marked.
     void rebuildStageFlags();
+
+    // The bulb countdown (bulb_timer.cpp). Applies the bulb members of a reply text
+    // ("BULB_COUNT", "BULB_TIME" as minutes:seconds or "-1", "BULB_CHARGE_SECOND") and, unless
+    // the time is "-1", starts the countdown.
+    void parseBulbTime(std::string_view reply);
+    // One tick a second on the director's global scheduler, so it runs across scenes.
+    void startBulbThread();
+    void stopBulbThread();
+    bool isBulbThreadRunning() const;
+    void bulbThread(float elapsed);
+    // Tells the server a bulb regenerated; its reply is not waited for.
+    void doBulbPlus();
+    // The clock as the map shows it: 4 minutes 7 seconds reads "4:07".
+    std::string bulbClockText() const;
 
     // Localized text of a key in the current language.
     std::string text(std::string_view key) const { return localization.text(key); }

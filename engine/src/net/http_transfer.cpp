@@ -100,8 +100,9 @@ void judge(Transfer& t, CURLcode result) {
         response.succeeded = true;
         return;
     }
-    kite::log("http: %s %s failed: %s", toString(t.request.method),
-              loggableUrl(t.request.url).c_str(), response.errorText.c_str());
+    // Addresses stay out of the log: game requests carry who is asking in their paths.
+    kite::log("http: %s request \"%s\" failed: %s", toString(t.request.method),
+              t.request.tag.c_str(), response.errorText.c_str());
 }
 
 }  // namespace kite::net_detail

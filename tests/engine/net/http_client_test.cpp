@@ -192,7 +192,7 @@ TEST_F(HttpClientTest, NoCallbackAfterTheClientIsGone) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(HttpClientTest, LogsOfFailuresCarryNoQuery) {
+TEST_F(HttpClientTest, LogsOfFailuresCarryNoAddress) {
     server_.route("GET", "/fail", HttpReply::text(500, "no"));
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -207,8 +207,9 @@ TEST_F(HttpClientTest, LogsOfFailuresCarryNoQuery) {
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines) {
         EXPECT_EQ(line.find("SECRET123"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/fail"), std::string::npos) << line;
     }
-    EXPECT_NE(lines.back().find("/fail"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("HTTP 500"), std::string::npos) << lines.back();
 }
 
 TEST(LoggableUrl, KeepsSchemeHostPortAndPathOnly) {

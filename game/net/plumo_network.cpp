@@ -1,0 +1,214 @@
+#include "net/plumo_network.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "app/globals.hpp"
+#include "app/internet_error_layer.hpp"
+#include "data/game_data.hpp"
+#include "kite/base/log.hpp"
+#include "kite/core/director.hpp"
+#include "kite/core/event.hpp"
+#include "kite/net/http_client.hpp"
+#include "net/reply_json.hpp"
+#include "net/request_catalogue.hpp"
+
+namespace quibo {
+
+namespace {
+
+std::unique_ptr<PlumoNetwork>& instance() {
+    static std::unique_ptr<PlumoNetwork> network;
+    return network;
+}
+
+// A fixed note for the requests worth following in the log; never their values.
+const char* noteFor(std::string_view type) {
+    if (type == "SIGNUP") {
+        return "회원가입";
+    }
+    if (type == "LOGIN") {
+        return "로그인";
+    }
+    if (type == "STAGE_CLEAR") {
+        return "스테이지 클리어";
+    }
+    if (type == "NICKNAME_CHECK") {
+        return "nickname 체크";
+    }
+    return nullptr;
+}
+
+// The host of an http(s) address: what engine error texts name ("Failed to connect to ...").
+std::string hostOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) {
+        return {};
+    }
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find('/'));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+        rest.remove_prefix(at + 1);
+    }
+    if (rest.starts_with('[')) {
+        return std::string(rest.substr(0, rest.find(']') + 1));
+    }
+    return std::string(rest.substr(0, rest.find(':')));
+}
+
+void replaceAll(std::string& text, const std::string& what, std::string_view with) {
+    if (what.empty()) {
+        return;
+    }
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+        text.replace(at, what.size(), with);
+        at += with.size();
+    }
+}
+
+}  // namespace
+
+PlumoNetwork* PlumoNetwork::getInstance() {
+    if (!instance()) {
+        instance() = std::make_unique<PlumoNetwork>(loadServerSettings());
+    }
+    return instance().get();
+}
+
+void PlumoNetwork::destroyInstance() {
+    instance().reset();
+}
+
+PlumoNetwork::PlumoNetwork(ServerSettings settings)
+    : settings_(std::move(settings)), client_(std::make_unique<kite::HttpClient>()) {}
+
+PlumoNetwork::~PlumoNetwork() = default;
+
+void PlumoNetwork::sendData(const char* type, const std::vector<std::string>& arguments) {
+    const auto url = makeUrl(type, arguments);
+    if (!url) {
+        return;
+    }
+    Globals::getInstance()->drawActivity();
+    kite::HttpRequest request = kite::HttpRequest::post(*url, std::string());
+    // Without a length some servers wait seconds for a body that never comes.
+    request.headers = {{"Content-Length", "0"}};
+    request.tag = type;
+    request.caFile = settings_.caFile;
+    if (const char* note = noteFor(type)) {
+        kite::log("%s", note);
+    }
+    client_->send(std::move(request), [this](const kite::HttpResponse& response) {
+        onHttpRequestCompleted(client_.get(), &response);
+    });
+}
+
+std::size_t PlumoNetwork::pendingRequests() const {
+    return client_->pendingCount();
+}
+
+std::optional<std::string> PlumoNetwork::makeUrl(const char* type,
+                                                 const std::vector<std::string>& arguments) const {
+    const RequestFormat* format = type != nullptr ? findRequestFormat(type) : nullptr;
+    if (format == nullptr) {
+        kite::log("sendData: unknown request type %s; not sent", type != nullptr ? type : "(null)");
+        return std::nullopt;
+    }
+    std::string error;
+    auto url = buildRequestUrl(settings_.baseUrl, *format, arguments, &error);
+    if (!url) {
+        kite::log("sendData %s: %s; not sent", type, error.c_str());
+    }
+    return url;
+}
+
+std::optional<std::string> PlumoNetwork::makeLoginData(
+    const std::vector<std::string>& arguments) const {
+    return makeUrl("LOGIN", arguments);
+}
+
+std::optional<std::string> PlumoNetwork::makeSignUpData(
+    const std::vector<std::string>& arguments) const {
+    return makeUrl("SIGNUP", arguments);
+}
+
+std::optional<std::string> PlumoNetwork::makeGuestJoin(
+    const std::vector<std::string>& arguments) const {
+    return makeUrl("GUEST_JOIN", arguments);
+}
+
+void PlumoNetwork::onHttpRequestCompleted(kite::HttpClient* /*client*/,
+                                          const kite::HttpResponse* response) {
+    if (response == nullptr) {
+        kite::log("response failed: no response");
+        showConnectionError();
+        return;
+    }
+    const std::string& tag = response->tag;
+    if (!tag.empty()) {
+        kite::log("%s completed", tag.c_str());
+    }
+    const std::string statusString =
+        "HTTP Status Code: " + std::to_string(response->responseCode) + ", tag = " + tag;
+    kite::log("statusString = %s", statusString.c_str());
+    kite::log("response code: %ld", response->responseCode);
+    if (response->responseCode != 200 || !response->succeeded) {
+        kite::log("response failed");
+        kite::log("error buffer: %s", withoutAddress(response->errorText).c_str());
+        showConnectionError();
+        return;
+    }
+    // The body itself is not logged: user records carry the player's ID.
+    std::string reply = response->bodyText();
+    kite::log("result = %zu bytes", reply.size());
+    std::string error;
+    const auto document = parseReply(reply, &error);
+    if (!document) {
+        kite::log("GetParseError %s\n", error.c_str());
+        showConnectionError();
+        return;
+    }
+    const auto type = replyType(*document);
+    if (!type) {
+        kite::log("response failed: the reply is not an object with a TYPE text");
+        showConnectionError();
+        return;
+    }
+    dispatchReply(*type, reply);
+    if (*type == "GET_BULB") {
+        GameData::getInstance()->parseBulbTime(reply);
+    }
+    Globals::getInstance()->hideActivity();
+}
+
+void PlumoNetwork::dispatchReply(const std::string& type, std::string& reply) {
+    kite::Director* director = kite::Director::getInstance();
+    if (director == nullptr) {
+        return;
+    }
+    kite::EventDispatcher& events = director->getEventDispatcher();
+    events.dispatchCustomEvent(type, reply.data());
+    events.removeCustomEventListeners(type);
+}
+
+void PlumoNetwork::showConnectionError() {
+    if (InternetErrorLayer::addToRunningScene() == nullptr) {
+        kite::log("connection error with no scene to show it on");
+    }
+    Globals* globals = Globals::getInstance();
+    globals->stopBG();
+    globals->hideActivity();
+}
+
+std::string PlumoNetwork::withoutAddress(std::string text) const {
+    replaceAll(text, settings_.baseUrl, "<server>");
+    replaceAll(text, hostOf(settings_.baseUrl), "<server>");
+    return text;
+}
+
+std::string PlumoNetwork::replyText(const kite::EventCustom& event) {
+    const auto* text = static_cast<const char*>(event.getUserData());
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+}  // namespace quibo

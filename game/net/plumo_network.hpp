@@ -1,0 +1,81 @@
+#pragma once
+// The game's only way to its server. A request is a TYPE tag and its argument texts, sent as
+// one HTTP POST whose URL carries the arguments; each reply comes back, on a later frame, as a
+// custom event of the director's dispatcher named by the reply's own "TYPE", whose user data
+// is the reply text.
+//
+// Waiting for a reply: send, then register one custom-event listener under the same TYPE; it
+// copies the text (replyText) during the call. Every listener of that name is removed right
+// after the dispatch, so a listener never outlives the one reply it waited for (one added
+// during that dispatch under the same name goes too). A transport failure, any status but 200
+// or a reply that is not a JSON object with a "TYPE" text shows the connection-error overlay
+// instead, and dispatches nothing.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/server_settings.hpp"
+
+namespace kite {
+class EventCustom;
+class HttpClient;
+struct HttpResponse;
+}  // namespace kite
+
+namespace quibo {
+
+class PlumoNetwork {
+  public:
+    // Created on first use with the server settings of the writable folder and environment.
+    static PlumoNetwork* getInstance();
+    // Tests start over as a new run of the program would; replies still on their way are
+    // dropped.
+    static void destroyInstance();
+
+    explicit PlumoNetwork(ServerSettings settings);
+    ~PlumoNetwork();
+    PlumoNetwork(const PlumoNetwork&) = delete;
+    PlumoNetwork& operator=(const PlumoNetwork&) = delete;
+
+    // Shows the busy indicator and sends the request; the reply never arrives inside this
+    // call. A TYPE that is not in the catalogue, or a missing argument, is refused with a log
+    // line: nothing is sent and nothing is shown.
+    void sendData(const char* type, const std::vector<std::string>& arguments);
+
+    // The completion of every request, on the main thread. Null response: nothing came back.
+    void onHttpRequestCompleted(kite::HttpClient* client, const kite::HttpResponse* response);
+
+    // The URLs of LOGIN (ID, password), SIGNUP (ID, password, nickname, avatar) and
+    // GUEST_JOIN (guest ID, new ID, password, nickname, avatar); nullopt when an argument is
+    // missing.
+    std::optional<std::string> makeLoginData(const std::vector<std::string>& arguments) const;
+    std::optional<std::string> makeSignUpData(const std::vector<std::string>& arguments) const;
+    std::optional<std::string> makeGuestJoin(const std::vector<std::string>& arguments) const;
+
+    // Requests sent whose completion has not run yet.
+    std::size_t pendingRequests() const;
+
+    const std::string& baseUrl() const { return settings_.baseUrl; }
+    // What the automatic log-in sends as its password; empty when none is set.
+    const std::string& autoLoginPassCode() const { return settings_.autoLoginPassCode; }
+
+    // A copy of the reply text an event carries (empty without one). The event's text belongs
+    // to the client and lives only while the listener runs.
+    static std::string replyText(const kite::EventCustom& event);
+
+  private:
+    std::optional<std::string> makeUrl(const char* type,
+                                       const std::vector<std::string>& arguments) const;
+    void dispatchReply(const std::string& type, std::string& reply);
+    void showConnectionError();
+    // An engine error text without the server's address in it.
+    std::string withoutAddress(std::string text) const;
+
+    ServerSettings settings_;
+    std::unique_ptr<kite::HttpClient> client_;
+};
+
+}  // namespace quibo

@@ -1,0 +1,140 @@
+#pragma once
+// A fresh run of the game with the engine headless, a real HTTP server on 127.0.0.1 standing
+// in for the game server (named by the run's own "server.json"), and a host that writes down
+// the busy indicator's calls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/host_bridge.hpp"
+#include "app/internet_error_layer.hpp"
+#include "http_test_server.hpp"
+#include "kite/audio/audio_engine.hpp"
+#include "kite/audio/null_audio_backend.hpp"
+#include "kite/core/director.hpp"
+#include "kite/core/scene.hpp"
+#include "kite/testing/driver.hpp"
+#include "net/plumo_network.hpp"
+#include "net/server_settings.hpp"
+#include "support/game_fixture.hpp"
+
+namespace quibo::testing {
+
+class BusyRecorder final : public HostBridge {
+  public:
+    explicit BusyRecorder(std::vector<std::string>& calls) : calls_(calls) {}
+    int isInternetConnected() override { return 1; }
+    void drawActivity() override { calls_.emplace_back("drawActivity"); }
+    void hideActivity() override { calls_.emplace_back("hideActivity"); }
+    void drawExitPopup(const std::string& /*title*/, const std::string& /*message*/) override {}
+
+  private:
+    std::vector<std::string>& calls_;
+};
+
+// The reply texts one listener received.
+struct Received {
+    std::vector<std::string> replies;
+};
+
+class NetTest : public FreshGame {
+  protected:
+    void SetUp() override {
+        FreshGame::SetUp();
+        for (const char* name :
+             {kServerUrlVariable, kAutoLoginPassCodeVariable, kServerCaFileVariable}) {
+            unsetenv(name);
+        }
+        kite::AudioEngine::installNullInstance();
+        setHostBridge(std::make_unique<BusyRecorder>(hostCalls));
+        writeServerSettings({{"baseUrl", server.url("")}});
+        kite::testing::DriverOptions options;
+        options.assetRoot = assets().string();
+        driver_ = std::make_unique<kite::testing::Driver>(options);
+        driver_->runScene(kite::Scene::create());
+    }
+    void TearDown() override {
+        // The client goes first so no reply can arrive into a half torn-down run.
+        PlumoNetwork::destroyInstance();
+        GameData::destroyInstance();
+        driver_.reset();
+        setHostBridge(nullptr);
+        FreshGame::TearDown();
+        kite::AudioEngine::shutdownInstance();
+    }
+
+    void writeServerSettings(const nlohmann::json& settings) const {
+        std::filesystem::create_directories(userFolder());
+        std::ofstream(userFolder() / kServerSettingsFileName) << settings.dump();
+    }
+
+    kite::testing::Driver& driver() { return *driver_; }
+    kite::EventDispatcher& events() { return driver_->director().getEventDispatcher(); }
+    PlumoNetwork& network() { return *PlumoNetwork::getInstance(); }
+
+    // Listens under `type` as a screen does: the listener keeps a copy of each reply text.
+    std::shared_ptr<Received> listen(const std::string& type) {
+        auto received = std::make_shared<Received>();
+        events().addCustomEventListener(type, [received](kite::EventCustom& event) {
+            received->replies.push_back(PlumoNetwork::replyText(event));
+        });
+        return received;
+    }
+
+    // Steps frames until `done` holds; false if it does not within a few seconds.
+    bool stepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            driver_->step();
+        }
+        return true;
+    }
+    // Until every request sent has had its completion run.
+    bool settle() {
+        return stepUntil([this] { return network().pendingRequests() == 0; });
+    }
+
+    int hostCount(const std::string& call) const {
+        return static_cast<int>(std::count(hostCalls.begin(), hostCalls.end(), call));
+    }
+    int overlays() {
+        int count = 0;
+        for (const auto& child : driver_->scene()->getChildren()) {
+            count += dynamic_cast<InternetErrorLayer*>(child.get()) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+    // The title's music, playing as it would be when a request goes out.
+    void startMusic() const {
+        const auto path = assets() / "sound" / "bgm.mp3";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "not really music";
+        Globals::getInstance()->playBG("sound/bgm.mp3");
+    }
+    static bool musicPlaying() { return kite::AudioEngine::instance().backend().isMusicPlaying(); }
+    bool loggedContaining(std::string_view part) const {
+        return std::any_of(log.begin(), log.end(), [part](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    }
+
+    quibo::test::HttpTestServer server;
+    std::vector<std::string> hostCalls;
+
+  private:
+    std::unique_ptr<kite::testing::Driver> driver_;
+};
+
+}  // namespace quibo::testing
