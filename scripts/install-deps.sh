@@ -10,7 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libzip-dev libssl-dev
   libboost-dev fonts-nanum openjdk-17-jdk-headless
-  lame
+  lame libcairo2-dev libpango1.0-dev
+  libsqlite3-dev liburiparser-dev libsodium-dev
 )
 
 missing=()

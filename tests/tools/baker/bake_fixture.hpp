@@ -1,0 +1,72 @@
+#pragma once
+// A private copy of the content folder and an output folder for one test, so a test can
+// break a source and bake without touching the build's tree.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bake.hpp"
+
+namespace quibo::baker::testing {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "quibo_baker_XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+inline std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class BakeFixture : public ::testing::Test {
+  protected:
+    BakeFixture() {
+        fs::copy(QUIBO_CONTENT_DIR, content(), fs::copy_options::recursive);
+        settings_.contentDir = content();
+        settings_.outputDir = temp_.path() / "Resources";
+        settings_.cacheDir = temp_.path() / "cache";
+        settings_.fontDir = QUIBO_FONT_DIR;
+        settings_.lame = QUIBO_LAME;
+        settings_.jobs = 2;
+    }
+
+    fs::path content() const { return temp_.path() / "content"; }
+    fs::path output(const std::string& name) const { return settings_.outputDir / name; }
+    BakeResult bakeNow() const { return bake(settings_); }
+
+    // The one fault of a bake, as "file:line: message"; empty when there is not exactly one.
+    static std::string onlyError(const BakeResult& result) {
+        return result.errors.size() == 1 ? result.errors.front().text() : std::string();
+    }
+
+    TempDir temp_;
+    BakeSettings settings_;
+};
+
+}  // namespace quibo::baker::testing

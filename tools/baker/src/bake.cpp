@@ -1,0 +1,30 @@
+#include "bake.hpp"
+
+#include "bake_steps.hpp"
+
+namespace quibo::baker {
+
+BakeResult bake(const BakeSettings& settings) {
+    Diagnostics diagnostics;
+    OutputTree out(settings.outputDir);
+    BakeContext context{settings, out, diagnostics};
+    bakeFonts(context);
+    bakePictures(context);
+    bakeSounds(context);
+    bakeBoards(context);
+    bakeTables(context);
+    bakeFileNameLists(context);
+    bakeLocalization(context);
+    // Scene files are checked against what was baked; after a fault elsewhere that check
+    // would only repeat it as missing assets.
+    if (diagnostics.ok()) {
+        bakeScenes(context);
+    }
+    // A failed bake leaves the previous tree alone rather than pruning half of it.
+    if (diagnostics.ok()) {
+        out.finish(diagnostics);
+    }
+    return {diagnostics.all(), out.writtenCount(), out.unchangedCount()};
+}
+
+}  // namespace quibo::baker
