@@ -61,6 +61,28 @@ Ptr<Node> buildButton(const Json& desc) {
     return button;
 }
 
+// "hAlign": "left" | "center" | "right"; "vAlign": "top" | "center" | "bottom".
+void applyAlignment(Label& label, const Json& desc) {
+    if (auto h = stringMember(desc, "hAlign")) {
+        if (*h == "center") {
+            label.setHorizontalAlignment(TextHAlignment::Center);
+        } else if (*h == "right") {
+            label.setHorizontalAlignment(TextHAlignment::Right);
+        } else if (*h == "left") {
+            label.setHorizontalAlignment(TextHAlignment::Left);
+        }
+    }
+    if (auto v = stringMember(desc, "vAlign")) {
+        if (*v == "center") {
+            label.setVerticalAlignment(TextVAlignment::Center);
+        } else if (*v == "bottom") {
+            label.setVerticalAlignment(TextVAlignment::Bottom);
+        } else if (*v == "top") {
+            label.setVerticalAlignment(TextVAlignment::Top);
+        }
+    }
+}
+
 Ptr<Node> buildText(const Json& desc) {
     auto text = Text::create(stringMember(desc, "text").value_or(""), fontOf(desc),
                              floatMember(desc, "fontSize").value_or(24.0F));
@@ -70,6 +92,7 @@ Ptr<Node> buildText(const Json& desc) {
     if (auto area = sizeMember(desc, "areaSize")) {
         text->setTextAreaSize(*area);
     }
+    applyAlignment(*text->getLabel(), desc);
     return text;
 }
 

@@ -137,6 +137,23 @@ TEST_F(SceneReaderTest, TheSceneRunsWhenAdded) {
     EXPECT_GT(child<ParticleSystem>("fx")->getParticleCount(), 0U);
 }
 
+TEST_F(SceneReaderTest, TextsTakeTheirAlignment) {
+    auto loaded = SceneReader::loadFromText(
+        R"({"root": {"children": [
+              {"type": "text", "name": "centred", "hAlign": "center", "vAlign": "bottom"},
+              {"type": "text", "name": "plain"},
+              {"type": "text", "name": "odd", "hAlign": "sideways"}]}})",
+        "inline");
+    ASSERT_TRUE(loaded.root);
+    auto label = [&](const char* name) {
+        return dynamic_cast<Text*>(loaded.root->getChildByName(name))->getLabel();
+    };
+    EXPECT_EQ(label("centred")->getHorizontalAlignment(), TextHAlignment::Center);
+    EXPECT_EQ(label("centred")->getVerticalAlignment(), TextVAlignment::Bottom);
+    EXPECT_EQ(label("plain")->getHorizontalAlignment(), TextHAlignment::Left);
+    EXPECT_EQ(label("odd")->getHorizontalAlignment(), TextHAlignment::Left);
+}
+
 class SceneReaderErrorTest : public SceneFileTest {};
 
 TEST_F(SceneReaderErrorTest, MissingOrBrokenFilesGiveNullAndOneLogLine) {
