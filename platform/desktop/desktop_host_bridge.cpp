@@ -1,6 +1,6 @@
 #include "desktop_host_bridge.hpp"
 
-#include "app/network_interfaces.hpp"
+#include "network_interfaces.hpp"
 
 namespace quibo {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/host_bridge.hpp"
-#include "app/host_overlay.hpp"
+#include "host_overlay.hpp"
 
 namespace quibo {
 

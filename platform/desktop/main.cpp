@@ -11,7 +11,7 @@
 
 #include "app/app_delegate.hpp"
 #include "app/host_bridge.hpp"
-#include "app/launch_args.hpp"
+#include "launch_args.hpp"
 #include "desktop_host_bridge.hpp"
 #include "kite/app/application.hpp"
 #include "kite/audio/audio_engine.hpp"

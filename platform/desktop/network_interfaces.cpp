@@ -1,4 +1,4 @@
-#include "app/network_interfaces.hpp"
+#include "network_interfaces.hpp"
 
 #include <ifaddrs.h>
 #include <net/if.h>

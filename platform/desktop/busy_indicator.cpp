@@ -1,4 +1,4 @@
-#include "app/busy_indicator.hpp"
+#include "busy_indicator.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
-#include "app/host_overlay.hpp"
+#include "host_overlay.hpp"
 
-#include "app/busy_indicator.hpp"
-#include "app/exit_confirm.hpp"
+#include "busy_indicator.hpp"
+#include "exit_confirm.hpp"
 #include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/network_interfaces.hpp"
+#include "network_interfaces.hpp"
 
 #include <gtest/gtest.h>
 #include <ifaddrs.h>

@@ -1,6 +1,6 @@
-#include "app/host_overlay.hpp"
+#include "host_overlay.hpp"
 
-#include "app/exit_confirm.hpp"
+#include "exit_confirm.hpp"
 #include "app_fixture.hpp"
 #include "kite/core/event.hpp"
 #include "kite/ui/label.hpp"

@@ -1,4 +1,4 @@
-#include "app/launch_args.hpp"
+#include "launch_args.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/exit_confirm.hpp"
+#include "exit_confirm.hpp"
 
 #include "app/fixed_listener.hpp"
 #include "app/ui_font.hpp"
