@@ -1,4 +1,5 @@
 #include "kite/files/files.hpp"
+#include "kite/files/missing_assets.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -120,9 +121,20 @@ bool Files::exists(std::string_view name) const {
     return fullPathFor(name).has_value();
 }
 
+namespace {
+// Asset names are relative; absolute paths are the program's own files (settings, downloads),
+// whose absence is routine.
+void noteMissing(std::string_view name) {
+    if (!fs::path(name).is_absolute()) {
+        missing_assets::report(name);
+    }
+}
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> Files::readBytes(std::string_view name) const {
     const std::optional<fs::path> path = fullPathFor(name);
     if (!path) {
+        noteMissing(name);
         return std::nullopt;
     }
     return readWhole<std::vector<std::uint8_t>>(*path);
@@ -131,6 +143,7 @@ std::optional<std::vector<std::uint8_t>> Files::readBytes(std::string_view name)
 std::optional<std::string> Files::readText(std::string_view name) const {
     const std::optional<fs::path> path = fullPathFor(name);
     if (!path) {
+        noteMissing(name);
         return std::nullopt;
     }
     return readWhole<std::string>(*path);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "kite/files/missing_assets.hpp"
 #include "temp_dir.hpp"
 
 namespace kite {
@@ -82,6 +83,19 @@ TEST_F(FilesTest, ReadsBinaryAndEmptyFilesWhole) {
     const auto empty = files.readBytes("empty.txt");
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(FilesTest, MissingAssetsAreCountedOnceEachButOwnFilesAreNot) {
+    missing_assets::clear();
+    EXPECT_FALSE(files.readBytes("pics/missing.png"));
+    EXPECT_FALSE(files.readText("pics/missing.png"));
+    EXPECT_FALSE(files.readText("data/missing.data"));
+    EXPECT_FALSE(files.readBytes((tmp.path() / "not-there.json").string()));
+    EXPECT_FALSE(files.exists("pics/probed.png"));  // asking whether is not asking for
+    EXPECT_EQ(missing_assets::names(),
+              (std::vector<std::string>{"pics/missing.png", "data/missing.data"}));
+    missing_assets::clear();
+    EXPECT_EQ(missing_assets::count(), 0U);
 }
 
 TEST(FilesWritable, ExplicitFolderIsCreatedOnFirstUse) {

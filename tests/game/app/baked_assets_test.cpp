@@ -1,0 +1,77 @@
+// The application shell on the baked asset tree: every asset it asks for exists.
+#include <gtest/gtest.h>
+
+#include "app/app_delegate.hpp"
+#include "app/internet_error_layer.hpp"
+#include "kite/audio/audio_engine.hpp"
+#include "kite/core/director.hpp"
+#include "kite/core/node.hpp"
+#include "kite/core/scene.hpp"
+#include "kite/files/files.hpp"
+#include "kite/files/missing_assets.hpp"
+#include "kite/testing/driver.hpp"
+#include "support/game_fixture.hpp"
+
+#ifdef QUIBO_RESOURCES_DIR
+
+namespace quibo {
+namespace {
+
+class BakedAssetsTest : public testing::FreshGame {
+  protected:
+    void SetUp() override {
+        FreshGame::SetUp();
+        kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
+        kite::AudioEngine::installNullInstance();
+        kite::missing_assets::clear();
+    }
+    void TearDown() override {
+        driver_.reset();
+        delegate_.reset();
+        FreshGame::TearDown();
+        kite::AudioEngine::shutdownInstance();
+    }
+    kite::testing::Driver& launch(LaunchOptions options) {
+        delegate_ = std::make_unique<AppDelegate>(std::move(options));
+        kite::testing::DriverOptions driverOptions;
+        driverOptions.assetRoot = QUIBO_RESOURCES_DIR;
+        driver_ = std::make_unique<kite::testing::Driver>(driverOptions, delegate_.get());
+        return *driver_;
+    }
+    static kite::Vec2 centreOf(kite::Node* node) {
+        return node->convertToWorldSpace(
+            {node->getContentSize().width / 2.0F, node->getContentSize().height / 2.0F});
+    }
+
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<kite::testing::Driver> driver_;
+};
+
+TEST_F(BakedAssetsTest, LanguageScreenToTheNextScreenFindsEveryAsset) {
+    kite::testing::Driver& driver = launch({});
+    driver.stepFrames(2);
+    kite::Node* english = driver.find("button_English");
+    ASSERT_NE(english, nullptr);
+    driver.tap(centreOf(english));
+    driver.advance(1.5);
+    EXPECT_EQ(Globals::getInstance()->language, "en");
+    EXPECT_EQ(GameData::getInstance()->text("OK"), "OK");
+    EXPECT_EQ(kite::missing_assets::names(), std::vector<std::string>{});
+}
+
+TEST_F(BakedAssetsTest, StageLoadingScreenAndTheErrorOverlayFindEveryAsset) {
+    kite::testing::Driver& driver = launch({.language = "kr", .stage = 0});
+    // The loading screen shows once its fade has run.
+    for (int frame = 0; frame < 120 && driver.find("loadingBar") == nullptr; ++frame) {
+        driver.step();
+    }
+    ASSERT_NE(driver.find("loadingBar"), nullptr);
+    InternetErrorLayer::addToRunningScene();
+    driver.stepFrames(2);
+    EXPECT_EQ(kite::missing_assets::names(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quibo
+
+#endif
