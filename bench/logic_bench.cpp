@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-#include "kite/core/view.hpp"
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/node.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/view.hpp"
 
 namespace {
 

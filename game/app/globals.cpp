@@ -34,7 +34,9 @@ Globals* Globals::getInstance() {
     return instance().get();
 }
 
-void Globals::destroyInstance() { instance().reset(); }
+void Globals::destroyInstance() {
+    instance().reset();
+}
 
 Globals::Globals()
     : store_(std::make_unique<kite::SettingsStore>(
@@ -83,28 +85,36 @@ void Globals::saveAutoLogin(bool autoLogin) {
     store_->flush();
 }
 
-bool Globals::loadAutoLogin() { return store_->getBool(kAutoLogin, false); }
+bool Globals::loadAutoLogin() {
+    return store_->getBool(kAutoLogin, false);
+}
 
 void Globals::saveIsGuest(bool guest) {
     store_->setBool(kIsGuest, guest);
     store_->flush();
 }
 
-bool Globals::loadIsGuest() { return store_->getBool(kIsGuest, false); }
+bool Globals::loadIsGuest() {
+    return store_->getBool(kIsGuest, false);
+}
 
 void Globals::saveID(const std::string& id) {
     store_->setString(kId, id);
     store_->flush();
 }
 
-std::string Globals::loadID() { return store_->getString(kId, ""); }
+std::string Globals::loadID() {
+    return store_->getString(kId, "");
+}
 
 void Globals::savePairTutorial() {
     store_->setBool(kPairTutorial, true);
     store_->flush();
 }
 
-bool Globals::loadPairTutorial() { return store_->getBool(kPairTutorial, false); }
+bool Globals::loadPairTutorial() {
+    return store_->getBool(kPairTutorial, false);
+}
 
 void Globals::playEffect(const std::string& path) {
     if (isFX) {
@@ -118,7 +128,9 @@ void Globals::playBG(const std::string& path) {
     }
 }
 
-void Globals::stopBG() { kite::AudioEngine::instance().stopBackgroundMusic(); }
+void Globals::stopBG() {
+    kite::AudioEngine::instance().stopBackgroundMusic();
+}
 
 std::vector<std::string> Globals::tokenizeText(const std::string& text, char separator) const {
     return quibo::tokenizeText(text, separator);

@@ -17,7 +17,7 @@ class SettingsStore;
 namespace quibo {
 
 class Globals {
-public:
+  public:
     static Globals* getInstance();
     // Tests start over as a new run of the program would; the game keeps its one instance.
     static void destroyInstance();
@@ -62,7 +62,7 @@ public:
     std::string language;
     bool activityShown = false;
 
-private:
+  private:
     std::unique_ptr<kite::SettingsStore> store_;
 };
 

@@ -5,7 +5,7 @@ namespace quibo {
 namespace {
 
 class SilentBridge final : public HostBridge {
-public:
+  public:
     int isInternetConnected() override { return 1; }
     void drawActivity() override {}
     void hideActivity() override {}
@@ -19,7 +19,9 @@ std::unique_ptr<HostBridge>& current() {
 
 }  // namespace
 
-HostBridge& hostBridge() { return *current(); }
+HostBridge& hostBridge() {
+    return *current();
+}
 
 void setHostBridge(std::unique_ptr<HostBridge> bridge) {
     current() = bridge ? std::move(bridge) : std::make_unique<SilentBridge>();

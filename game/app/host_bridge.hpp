@@ -9,7 +9,7 @@
 namespace quibo {
 
 class HostBridge {
-public:
+  public:
     virtual ~HostBridge() = default;
     // -1 without a network; any other value means a network is present.
     virtual int isInternetConnected() = 0;

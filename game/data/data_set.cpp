@@ -50,11 +50,17 @@ std::uint32_t DataSet::readBigEndian(std::size_t count) {
     return value;
 }
 
-int DataSet::readByte() { return static_cast<int>(readBigEndian(1)); }
+int DataSet::readByte() {
+    return static_cast<int>(readBigEndian(1));
+}
 
-bool DataSet::readBool() { return readBigEndian(1) != 0; }
+bool DataSet::readBool() {
+    return readBigEndian(1) != 0;
+}
 
-int DataSet::readShort() { return static_cast<int>(readBigEndian(2)); }
+int DataSet::readShort() {
+    return static_cast<int>(readBigEndian(2));
+}
 
 int DataSet::readInt() {
     const std::uint32_t bits = readBigEndian(4);
@@ -79,9 +85,13 @@ std::string DataSet::readBytesAsText(std::size_t length) {
     return std::string(begin, std::find(begin, begin + length, '\0'));
 }
 
-std::string DataSet::readString() { return readBytesAsText(readBigEndian(1)); }
+std::string DataSet::readString() {
+    return readBytesAsText(readBigEndian(1));
+}
 
-std::string DataSet::readString2() { return readBytesAsText(readBigEndian(2)); }
+std::string DataSet::readString2() {
+    return readBytesAsText(readBigEndian(2));
+}
 
 std::vector<std::uint8_t> DataSet::readIntoBuffer(std::size_t count) {
     if (!available(count)) {

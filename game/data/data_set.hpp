@@ -15,7 +15,7 @@
 namespace quibo {
 
 class DataSet : public kite::Ref {
-public:
+  public:
     explicit DataSet(std::vector<std::uint8_t> bytes);
 
     // The table file through the asset search paths; null (with a log line) when missing.
@@ -36,7 +36,7 @@ public:
     std::string readString2();
     std::vector<std::uint8_t> readIntoBuffer(std::size_t count);
 
-private:
+  private:
     bool available(std::size_t count);
     std::uint32_t readBigEndian(std::size_t count);
     std::string readBytesAsText(std::size_t length);

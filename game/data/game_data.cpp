@@ -20,7 +20,9 @@ GameData* GameData::getInstance() {
     return instance().get();
 }
 
-void GameData::destroyInstance() { instance() = nullptr; }
+void GameData::destroyInstance() {
+    instance() = nullptr;
+}
 
 GameData::GameData() : globals(Globals::getInstance()) {
     loadLanguage(globals->language);
@@ -42,21 +44,37 @@ GameData::~GameData() {
     kite::log("#### here is !GameData");
 }
 
-void GameData::loadStageData() { loadStageList(kStageDataFile, stageList); }
+void GameData::loadStageData() {
+    loadStageList(kStageDataFile, stageList);
+}
 
-void GameData::loadInventionData() { loadInventionList(kInventionFile, inventionList); }
+void GameData::loadInventionData() {
+    loadInventionList(kInventionFile, inventionList);
+}
 
-void GameData::loadTutorialData() { loadTutorialList(kTutorialFile, tutorialList); }
+void GameData::loadTutorialData() {
+    loadTutorialList(kTutorialFile, tutorialList);
+}
 
-void GameData::loadLoadingTip() { loadLoadingTipList(kLoadingTipFile, loadingTipList); }
+void GameData::loadLoadingTip() {
+    loadLoadingTipList(kLoadingTipFile, loadingTipList);
+}
 
-void GameData::loadPuzzleInvention() { loadNameList(kPuzzleInventionFile, puzzleInventionNames); }
+void GameData::loadPuzzleInvention() {
+    loadNameList(kPuzzleInventionFile, puzzleInventionNames);
+}
 
-void GameData::loadSellingData() { loadSellingList(kSellingFile, sellingList); }
+void GameData::loadSellingData() {
+    loadSellingList(kSellingFile, sellingList);
+}
 
-void GameData::loadLanguage(std::string_view code) { localization.loadLanguage(code); }
+void GameData::loadLanguage(std::string_view code) {
+    localization.loadLanguage(code);
+}
 
-void GameData::findStageData() { nowStageData = findStage(stageList, nowStage, nowStageData); }
+void GameData::findStageData() {
+    nowStageData = findStage(stageList, nowStage, nowStageData);
+}
 
 std::vector<kite::Ptr<kite::Action>> GameData::getPopupOpenAction() const {
     return {kite::ScaleTo::create(0.2, 1.2F), kite::ScaleTo::create(0.1, 1.0F)};

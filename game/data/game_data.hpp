@@ -29,7 +29,7 @@ struct BulbClock {
 };
 
 class GameData : public kite::Ref {
-public:
+  public:
     static GameData* getInstance();
     // Tests start over with a fresh record; the game keeps its one for the whole run.
     static void destroyInstance();

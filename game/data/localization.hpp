@@ -9,7 +9,7 @@
 namespace quibo {
 
 class Localization {
-public:
+  public:
     // Replaces the table with "data/localization/<code>.plist". A file that cannot be read
     // leaves the table empty (with a log line). Returns whether the file was read.
     bool loadLanguage(std::string_view code);
@@ -22,7 +22,7 @@ public:
     bool empty() const { return entries_.empty(); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     std::unordered_map<std::string, std::string> entries_;
     mutable std::set<std::string, std::less<>> reportedMissing_;
 };

@@ -15,7 +15,7 @@ class DataSet;
 enum MISSION_TYPE { MISSION_PIECE = 0, MISSION_COLLECT = 1, MISSION_SKILL = 2, MISSION_COMBO = 3 };
 
 class StageData : public kite::Ref {
-public:
+  public:
     std::string startImage;
     std::string titleKr;
     std::string titleEn;

@@ -42,7 +42,9 @@ void readLoadingRow(DataSet& set, LoadingData& r) {
     r.tipImage = set.readString2();
 }
 
-void readNameRow(DataSet& set, NameRecord& r) { r.name = set.readString2(); }
+void readNameRow(DataSet& set, NameRecord& r) {
+    r.name = set.readString2();
+}
 
 void readSellingRow(DataSet& set, SellingData& r) {
     r.unused1 = set.readString2();
@@ -58,7 +60,6 @@ void readSellingRow(DataSet& set, SellingData& r) {
     r.priceBefore = set.readInt();
     r.unused11 = set.readInt();
 }
-
 
 void loadInventionList(std::string_view file, std::vector<kite::Ptr<InventionData>>& list) {
     loadTable(file, list, readInventionRow);

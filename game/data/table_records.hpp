@@ -13,7 +13,7 @@ namespace quibo {
 class DataSet;
 
 class InventionData : public kite::Ref {
-public:
+  public:
     std::string flagImage;
     int unused2 = 0;
     std::string titleKr;
@@ -28,7 +28,7 @@ public:
 };
 
 class TutorialData : public kite::Ref {
-public:
+  public:
     enum PageKind { PAGE_PICTURE = -1, PAGE_MOVE_HINT = 0, PAGE_SKILL_HINT = 1, PAGE_STORY = 2 };
 
     std::string titleKr;
@@ -47,7 +47,7 @@ public:
 };
 
 class LoadingData : public kite::Ref {
-public:
+  public:
     std::string tipKr;
     std::string tipEn;
     std::string tipMa;
@@ -56,12 +56,12 @@ public:
 
 // A plain text held in a list of records (the jigsaw's picture names).
 class NameRecord : public kite::Ref {
-public:
+  public:
     std::string name;
 };
 
 class SellingData : public kite::Ref {
-public:
+  public:
     enum Content { CONTENT_ARROW, CONTENT_CLOCK, CONTENT_GLASSES, CONTENT_BOMB, CONTENT_BULB };
 
     std::string unused1;

@@ -24,7 +24,7 @@ std::string& classPath() {
 // The calling thread's environment, attaching the thread for the duration of one call when it
 // is not attached yet.
 class EnvScope {
-public:
+  public:
     EnvScope() {
         if (gVm == nullptr) {
             kite::log("InterfaceJNI: no Java VM");
@@ -52,7 +52,7 @@ public:
 
     JNIEnv* env() const { return env_; }
 
-private:
+  private:
     JNIEnv* env_ = nullptr;
     bool attached_ = false;
 };
@@ -125,11 +125,17 @@ jstring newJavaString(JNIEnv* env, const std::string& utf8) {
 
 }  // namespace
 
-void InterfaceJNI::setJavaVM(JavaVM* vm) { gVm = vm; }
+void InterfaceJNI::setJavaVM(JavaVM* vm) {
+    gVm = vm;
+}
 
-void InterfaceJNI::setHostClassPath(std::string path) { classPath() = std::move(path); }
+void InterfaceJNI::setHostClassPath(std::string path) {
+    classPath() = std::move(path);
+}
 
-const std::string& InterfaceJNI::hostClassPath() { return classPath(); }
+const std::string& InterfaceJNI::hostClassPath() {
+    return classPath();
+}
 
 int InterfaceJNI::isInternetConnected() {
     kite::log("InterfaceJNI isInternetConnected");
@@ -150,9 +156,13 @@ int InterfaceJNI::isInternetConnected() {
     return value;
 }
 
-void InterfaceJNI::drawActivity() { callVoid("drawActivity"); }
+void InterfaceJNI::drawActivity() {
+    callVoid("drawActivity");
+}
 
-void InterfaceJNI::hideActivity() { callVoid("hideActivity"); }
+void InterfaceJNI::hideActivity() {
+    callVoid("hideActivity");
+}
 
 void InterfaceJNI::drawExitPopup(const std::string& title, const std::string& message) {
     kite::log("InterfaceJNI drawExitPopup");

@@ -9,7 +9,7 @@
 namespace quibo {
 
 class InterfaceJNI {
-public:
+  public:
     // The virtual machine the app runs in (given by the host when it loads the library).
     static void setJavaVM(JavaVM* vm);
     // Slash-separated class of the host activity; defaults to the build's setting.

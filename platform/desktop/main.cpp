@@ -11,7 +11,6 @@
 
 #include "app/app_delegate.hpp"
 #include "app/host_bridge.hpp"
-#include "launch_args.hpp"
 #include "desktop_host_bridge.hpp"
 #include "kite/app/application.hpp"
 #include "kite/audio/audio_engine.hpp"
@@ -19,6 +18,7 @@
 #include "kite/core/director.hpp"
 #include "kite/core/renderer.hpp"
 #include "kite/files/files.hpp"
+#include "launch_args.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "kite/core/view.hpp"
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/view.hpp"
 
 namespace {
 std::atomic<long> gAllocations{0};

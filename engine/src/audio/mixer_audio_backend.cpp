@@ -58,7 +58,8 @@ ChunkPtr makePitched(const Mix_Chunk& source, float pitch) {
     SDL_AudioStreamPut(stream, source.abuf, static_cast<int>(source.alen));
     SDL_AudioStreamFlush(stream);
     const int available = SDL_AudioStreamAvailable(stream);
-    auto* buffer = static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(std::max(available, 1))));
+    auto* buffer =
+        static_cast<Uint8*>(SDL_malloc(static_cast<std::size_t>(std::max(available, 1))));
     const int got = buffer != nullptr ? SDL_AudioStreamGet(stream, buffer, available) : -1;
     SDL_FreeAudioStream(stream);
     if (got <= 0) {
@@ -166,7 +167,8 @@ class MixerBackend final : public AudioBackend {
         if (it == chunks_.end()) {
             return -1;
         }
-        const int channel = Mix_PlayChannel(-1, chunkAtPitch(key, *it->second, pitch), loop ? -1 : 0);
+        const int channel =
+            Mix_PlayChannel(-1, chunkAtPitch(key, *it->second, pitch), loop ? -1 : 0);
         if (channel < 0 || channel >= channelCount()) {
             kite::log("audio: no free channel for %s", key.c_str());
             return -1;

@@ -7,6 +7,8 @@ Random& randomSource() {
     return source;
 }
 
-void setRandomSeed(std::uint32_t seed) { randomSource().seed(seed); }
+void setRandomSeed(std::uint32_t seed) {
+    randomSource().seed(seed);
+}
 
 }  // namespace kite

@@ -1,10 +1,10 @@
 #include "kite/core/director.hpp"
 
-#include "kite/core/view.hpp"
 #include "kite/base/main_thread.hpp"
-#include "kite/core/renderer.hpp"
 #include "kite/core/node.hpp"
+#include "kite/core/renderer.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/view.hpp"
 
 namespace kite {
 namespace {
@@ -17,7 +17,9 @@ void leaveAndCleanUp(Scene& scene) {
 }
 }  // namespace
 
-Director* Director::getInstance() { return gInstance; }
+Director* Director::getInstance() {
+    return gInstance;
+}
 
 Director::Director(View& view) : view_(view) {
     gInstance = this;
@@ -40,8 +42,12 @@ Director::~Director() {
     gInstance = nullptr;
 }
 
-Renderer* Director::getRenderer() { return renderer_; }
-void Director::setRenderer(Renderer* renderer) { renderer_ = renderer; }
+Renderer* Director::getRenderer() {
+    return renderer_;
+}
+void Director::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+}
 
 void Director::runWithScene(Ptr<Scene> scene) {
     if (!scene || running_) {
@@ -59,9 +65,15 @@ void Director::replaceScene(Ptr<Scene> scene) {
     }
 }
 
-Size Director::getWinSize() const { return view_.getDesignResolutionSize(); }
-Size Director::getVisibleSize() const { return view_.getVisibleSize(); }
-Vec2 Director::getVisibleOrigin() const { return view_.getVisibleOrigin(); }
+Size Director::getWinSize() const {
+    return view_.getDesignResolutionSize();
+}
+Size Director::getVisibleSize() const {
+    return view_.getVisibleSize();
+}
+Vec2 Director::getVisibleOrigin() const {
+    return view_.getVisibleOrigin();
+}
 
 void Director::stepFrame(float dt, bool draw) {
     MainThreadQueue::instance().drain();

@@ -43,9 +43,13 @@ Node::~Node() {
 
 // --- Tree -----------------------------------------------------------------------------------
 
-void Node::addChild(const Ptr<Node>& child) { addChild(child, child ? child->localZ_ : 0); }
+void Node::addChild(const Ptr<Node>& child) {
+    addChild(child, child ? child->localZ_ : 0);
+}
 
-void Node::addChild(const Ptr<Node>& child, int localZOrder) { insertChild(child, localZOrder); }
+void Node::addChild(const Ptr<Node>& child, int localZOrder) {
+    insertChild(child, localZOrder);
+}
 
 void Node::addChild(const Ptr<Node>& child, int localZOrder, int tag) {
     if (child) {
@@ -147,9 +151,10 @@ void Node::sortAllChildren() {
     if (!reorderDirty_) {
         return;
     }
-    std::stable_sort(children_.begin(), children_.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
-        return drawsBefore(a, b, a->arrival_, b->arrival_);
-    });
+    std::stable_sort(children_.begin(), children_.end(),
+                     [](const Ptr<Node>& a, const Ptr<Node>& b) {
+                         return drawsBefore(a, b, a->arrival_, b->arrival_);
+                     });
     reorderDirty_ = false;
 }
 
@@ -334,7 +339,9 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverted();
+}
 
 Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
     return getWorldToNodeTransform().apply(worldPoint);

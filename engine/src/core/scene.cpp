@@ -21,16 +21,22 @@ void makeFullScreen(Node& node) {
 
 }  // namespace
 
-Scene::Scene() { makeFullScreen(*this); }
+Scene::Scene() {
+    makeFullScreen(*this);
+}
 
-Layer::Layer() { makeFullScreen(*this); }
+Layer::Layer() {
+    makeFullScreen(*this);
+}
 
 TransitionFade::TransitionFade(float duration, Ptr<Scene> incoming, Color3B color)
     : in_(std::move(incoming)), duration_(std::max(duration, 0.0F)), color_(color) {}
 
 TransitionFade::~TransitionFade() = default;
 
-void TransitionFade::setOutScene(Ptr<Scene> outgoing) { out_ = std::move(outgoing); }
+void TransitionFade::setOutScene(Ptr<Scene> outgoing) {
+    out_ = std::move(outgoing);
+}
 
 void TransitionFade::onEnter() {
     Scene::onEnter();

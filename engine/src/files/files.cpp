@@ -1,5 +1,4 @@
 #include "kite/files/files.hpp"
-#include "kite/files/missing_assets.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "kite/base/log.hpp"
+#include "kite/files/missing_assets.hpp"
 
 namespace kite {
 namespace {

@@ -1,8 +1,8 @@
 #include "kite/ui/edit_box.hpp"
 
+#include "kite/base/utf8.hpp"
 #include "kite/core/director.hpp"
 #include "kite/ui/text_input.hpp"
-#include "kite/base/utf8.hpp"
 
 namespace kite {
 namespace {

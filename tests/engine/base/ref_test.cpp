@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include "kite/base/ref.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 class Probe : public kite::Ref {
-public:
+  public:
     explicit Probe(int* destroyed) : destroyed_(destroyed) {}
     ~Probe() override { ++*destroyed_; }
 
-private:
+  private:
     int* destroyed_;
 };
 

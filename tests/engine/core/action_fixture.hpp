@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kite/core/view.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/node.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/view.hpp"
 
 namespace kite::test {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "kite/core/view.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/event.hpp"
 #include "kite/core/node.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/view.hpp"
 
 namespace kite {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "kite/base/utf8.hpp"
 #include "kite/ui/button.hpp"
 #include "kite/ui/sdl_text_input.hpp"
 #include "kite/ui/text_input.hpp"
-#include "kite/base/utf8.hpp"
 #include "ui_fixture.hpp"
 
 namespace kite::testing {

@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/host_bridge.hpp"
-#include "support/game_fixture.hpp"
 #include "kite/audio/audio_engine.hpp"
 #include "kite/audio/null_audio_backend.hpp"
 #include "kite/files/settings_store.hpp"
-#include <fstream>
+#include "support/game_fixture.hpp"
 
 namespace quibo {
 namespace {
 
 class RecordingBridge final : public HostBridge {
-public:
+  public:
     explicit RecordingBridge(std::vector<std::string>& calls) : calls_(calls) {}
     int isInternetConnected() override {
         calls_.emplace_back("network");
@@ -25,12 +26,12 @@ public:
         calls_.push_back("exit " + title + "|" + message);
     }
 
-private:
+  private:
     std::vector<std::string>& calls_;
 };
 
 class GlobalsTest : public testing::FreshGame {
-protected:
+  protected:
     kite::SettingsStore stored() const {
         return kite::SettingsStore(userFolder() / kSettingsFileName);
     }

@@ -11,12 +11,8 @@ TEST(TokenizeText, SplitsLikeReadingFieldsFromAStream) {
         std::vector<std::string> pieces;
     };
     const std::vector<Case> cases = {
-        {"", {}},
-        {"5", {"5"}},
-        {"1,2,3", {"1", "2", "3"}},
-        {"1,,2,", {"1", "", "2"}},
-        {",", {""}},
-        {"1,2,", {"1", "2"}},
+        {"", {}},    {"5", {"5"}},         {"1,2,3", {"1", "2", "3"}}, {"1,,2,", {"1", "", "2"}},
+        {",", {""}}, {"1,2,", {"1", "2"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tokenizeText(c.text, ','), c.pieces) << '"' << c.text << '"';

@@ -31,15 +31,15 @@ TEST(DataSet, EmptyHeaderHasNoRows) {
 }
 
 TEST(DataSet, ValueEncodings) {
-    Bytes b{0, 0, 0, 0,                                  // no columns, no rows
-            0xFF, 0xFF, 0xFF, 0xFE,                      // readInt -2
-            0xFF, 0xFE,                                  // readShort 65534
-            0x00, 0x00,                                  // readString2 ""
-            0, 0, 0, 100, 0, 0, 0, 150,                  // readFloat 1.5
-            3, 'a', 0, 'b',                              // readString: cut at the zero byte
-            0x80,                                        // readByte 128
-            0x02,                                        // readBool true
-            0, 0, 0, 0, 0, 0, 0, 5};                     // readFloat 5 / 0
+    Bytes b{0,    0,    0,    0,                   // no columns, no rows
+            0xFF, 0xFF, 0xFF, 0xFE,                // readInt -2
+            0xFF, 0xFE,                            // readShort 65534
+            0x00, 0x00,                            // readString2 ""
+            0,    0,    0,    100,  0, 0, 0, 150,  // readFloat 1.5
+            3,    'a',  0,    'b',                 // readString: cut at the zero byte
+            0x80,                                  // readByte 128
+            0x02,                                  // readBool true
+            0,    0,    0,    0,    0, 0, 0, 5};   // readFloat 5 / 0
     DataSet set(b);
     EXPECT_EQ(set.readInt(), -2);
     EXPECT_EQ(set.readShort(), 65534);

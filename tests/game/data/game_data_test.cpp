@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-#include "kite/core/view.hpp"
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/node.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/view.hpp"
 #include "support/game_fixture.hpp"
 #include "table_writer.hpp"
 
@@ -16,7 +16,7 @@ namespace quibo {
 namespace {
 
 class GameDataTest : public testing::FreshGame {
-protected:
+  protected:
     void writeLocalization(const std::string& code, const std::string& entries) {
         std::filesystem::create_directories(assets() / "data/localization");
         std::ofstream(assets() / ("data/localization/" + code + ".plist"))
@@ -60,7 +60,8 @@ TEST_F(GameDataTest, ConstructionLoadsEveryTableAndSetsDefaults) {
 }
 
 TEST_F(GameDataTest, SwitchingLanguageReplacesEveryEntry) {
-    writeLocalization("kr", "<key>OK</key><string>확인</string><key>ONLY_KR</key><string>한</string>");
+    writeLocalization("kr",
+                      "<key>OK</key><string>확인</string><key>ONLY_KR</key><string>한</string>");
     writeLocalization("en", "<key>OK</key><string>OK</string>");
     GameData* data = GameData::getInstance();
     EXPECT_EQ(data->text("ONLY_KR"), "한");

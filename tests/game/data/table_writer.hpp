@@ -11,7 +11,7 @@
 namespace quibo::testing {
 
 class TableWriter {
-public:
+  public:
     // `columns` header names (the header block holds them twice).
     TableWriter(std::vector<std::string> columns, int rows) {
         u16(static_cast<std::uint32_t>(columns.size()));
@@ -30,7 +30,9 @@ public:
         }
         return *this;
     }
-    TableWriter& f(std::int32_t divisor, std::int32_t dividend) { return i32(divisor).i32(dividend); }
+    TableWriter& f(std::int32_t divisor, std::int32_t dividend) {
+        return i32(divisor).i32(dividend);
+    }
     TableWriter& string2(std::string_view s) {
         u16(static_cast<std::uint32_t>(s.size()));
         bytes_.insert(bytes_.end(), s.begin(), s.end());
@@ -52,7 +54,7 @@ public:
                   static_cast<std::streamsize>(bytes_.size()));
     }
 
-private:
+  private:
     void u16(std::uint32_t v) {
         bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
         bytes_.push_back(static_cast<std::uint8_t>(v));

@@ -16,9 +16,10 @@
 namespace quibo::testing {
 
 class FreshGame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quibo_test_XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quibo_test_XXXXXX").string();
         root_ = mkdtemp(pattern.data());
         std::filesystem::create_directories(assets());
         kite::Files::instance().setAssetRoot(assets());
@@ -53,7 +54,7 @@ protected:
 
     std::vector<std::string> log;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -1,10 +1,11 @@
 #include "interface_jni.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/globals.hpp"
@@ -12,14 +13,13 @@
 #include "jni_host_bridge.hpp"
 #include "kite/base/log.hpp"
 #include "kite/files/files.hpp"
-#include <filesystem>
 
 namespace quibo {
 namespace {
 
 // One Java VM per process: created once for every test of this binary.
 class JavaVmEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         std::string classPath = std::string("-Djava.class.path=") + QUIBO_TEST_CLASS_PATH;
         JavaVMOption options[2];
@@ -45,7 +45,9 @@ JNIEnv* env() {
     return static_cast<JNIEnv*>(e);
 }
 
-jclass hostClass() { return env()->FindClass("com/quibo/puzzle/AppActivity"); }
+jclass hostClass() {
+    return env()->FindClass("com/quibo/puzzle/AppActivity");
+}
 
 int staticInt(const char* name) {
     return env()->GetStaticIntField(hostClass(), env()->GetStaticFieldID(hostClass(), name, "I"));
@@ -65,7 +67,7 @@ std::string staticString(const char* name) {
 }
 
 class InterfaceJniTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InterfaceJNI::setHostClassPath("com/quibo/puzzle/AppActivity");
         kite::setLogSink([this](std::string_view line) { log.emplace_back(line); });

@@ -1,7 +1,7 @@
 #include "host_overlay.hpp"
 
-#include "exit_confirm.hpp"
 #include "app_fixture.hpp"
+#include "exit_confirm.hpp"
 #include "kite/core/event.hpp"
 #include "kite/ui/label.hpp"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "kite/core/view.hpp"
 #include "kite/base/math.hpp"
 #include "kite/core/event.hpp"
+#include "kite/core/view.hpp"
 
 union SDL_Event;
 

@@ -10,7 +10,7 @@
 namespace kite {
 
 class MainThreadQueue {
-public:
+  public:
     static MainThreadQueue& instance();
 
     void post(std::function<void()> task);
@@ -20,7 +20,7 @@ public:
     // Drops queued work (engine shutdown).
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
     std::vector<std::function<void()>> running_;

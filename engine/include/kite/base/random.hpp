@@ -8,7 +8,7 @@
 namespace kite {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed = 5489U) : engine_(seed) {}
     void seed(std::uint32_t s) { engine_.seed(s); }
     // An unsigned 32-bit number.
@@ -16,13 +16,15 @@ public:
     // A number in [0, 1).
     double nextUnit() { return next() / 4294967296.0; }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
 // The process-wide source (the engine's "system random source").
 Random& randomSource();
-inline std::uint32_t randomU32() { return randomSource().next(); }
+inline std::uint32_t randomU32() {
+    return randomSource().next();
+}
 void setRandomSeed(std::uint32_t seed);
 
 }  // namespace kite

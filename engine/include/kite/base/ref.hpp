@@ -21,7 +21,7 @@ struct WeakControl {
 }  // namespace detail
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
@@ -33,11 +33,11 @@ public:
     }
     int referenceCount() const noexcept { return refs_; }
 
-protected:
+  protected:
     Ref() = default;
     virtual ~Ref();
 
-private:
+  private:
     template <class T>
     friend class WeakPtr;
     detail::WeakControl* weakControl();
@@ -48,7 +48,7 @@ private:
 
 template <class T>
 class Ptr {
-public:
+  public:
     Ptr() noexcept = default;
     Ptr(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
     // Takes a new reference to p (which may already be shared).
@@ -83,7 +83,7 @@ public:
     friend bool operator==(const Ptr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
     friend bool operator==(const Ptr& a, const T* b) noexcept { return a.p_ == b; }
 
-private:
+  private:
     void acquire() noexcept {
         if (p_ != nullptr) {
             p_->retain();
@@ -110,9 +110,9 @@ Ptr<To> dynamicPtrCast(const Ptr<From>& p) {
 // Observes a Ref without owning it; lock() gives a Ptr while the object lives.
 template <class T>
 class WeakPtr {
-public:
+  public:
     WeakPtr() noexcept = default;
-    WeakPtr(T* p) { attach(p); }  // NOLINT(google-explicit-constructor)
+    WeakPtr(T* p) { attach(p); }                   // NOLINT(google-explicit-constructor)
     WeakPtr(const Ptr<T>& p) { attach(p.get()); }  // NOLINT(google-explicit-constructor)
     WeakPtr(const WeakPtr& o) : control_(o.control_) {
         if (control_ != nullptr) {
@@ -132,12 +132,10 @@ public:
         return Ptr<T>(static_cast<T*>(control_->object));
     }
     // The object, or null once it is gone. Not an owning reference.
-    T* get() const {
-        return control_ == nullptr ? nullptr : static_cast<T*>(control_->object);
-    }
+    T* get() const { return control_ == nullptr ? nullptr : static_cast<T*>(control_->object); }
     bool expired() const { return get() == nullptr; }
 
-private:
+  private:
     void attach(T* p) {
         if (p != nullptr) {
             control_ = static_cast<Ref*>(p)->weakControl();

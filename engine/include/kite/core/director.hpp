@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "kite/core/action.hpp"
-#include "kite/core/event.hpp"
 #include "kite/base/math.hpp"
 #include "kite/base/ref.hpp"
+#include "kite/core/action.hpp"
+#include "kite/core/event.hpp"
 #include "kite/core/scheduler.hpp"
 
 namespace kite {
@@ -19,7 +19,7 @@ class Renderer;
 class View;
 
 class Director {
-public:
+  public:
     // The running engine's director, or null when none runs (e.g. after shutdown).
     static Director* getInstance();
 
@@ -76,7 +76,7 @@ public:
     void setNotificationNode(Ptr<Node> node);
     Node* getNotificationNode() const { return notification_.get(); }
 
-private:
+  private:
     friend class TransitionFade;
     void applyNextScene();
     // The transition has run; its incoming scene, already entered, becomes the running one.
@@ -86,7 +86,7 @@ private:
     Scheduler scheduler_;
     ActionManager actions_;
     EventDispatcher events_;
-    Renderer* renderer_ = nullptr;        // owned by the application
+    Renderer* renderer_ = nullptr;  // owned by the application
     Ptr<Scene> running_;
     Ptr<Scene> next_;
     Ptr<Scene> retired_;

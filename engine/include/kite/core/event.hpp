@@ -18,7 +18,7 @@ class Node;
 
 // One finger (or the mouse) in design coordinates (y up).
 class Touch {
-public:
+  public:
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }
     Vec2 getPreviousLocation() const { return previous_; }
@@ -34,7 +34,7 @@ public:
         location_ = p;
     }
 
-private:
+  private:
     int id_ = 0;
     Vec2 location_;
     Vec2 previous_;
@@ -57,7 +57,7 @@ enum class KeyCode {
 };
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Kind { Touch, Keyboard, Custom };
     Kind kind() const { return kind_; }
 
@@ -75,10 +75,10 @@ public:
     std::uint64_t getSerial() const { return serial_; }
     void setSerial(std::uint64_t s) { serial_ = s; }
 
-protected:
+  protected:
     explicit EventListener(Kind kind) : kind_(kind) {}
 
-private:
+  private:
     Kind kind_;
     Node* node_ = nullptr;  // not owned; the node removes its listeners when it goes
     int fixedPriority_ = 0;
@@ -88,7 +88,7 @@ private:
 };
 
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     EventListenerTouchOneByOne() : EventListener(Kind::Touch) {}
     static Ptr<EventListenerTouchOneByOne> create() { return make<EventListenerTouchOneByOne>(); }
 
@@ -103,12 +103,12 @@ public:
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
 
-private:
+  private:
     bool swallow_ = false;
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     EventListenerKeyboard() : EventListener(Kind::Keyboard) {}
     static Ptr<EventListenerKeyboard> create() { return make<EventListenerKeyboard>(); }
     std::function<void(KeyCode)> onKeyPressed;
@@ -116,18 +116,18 @@ public:
 };
 
 class EventCustom {
-public:
+  public:
     EventCustom(std::string_view name, void* userData) : name_(name), userData_(userData) {}
     const std::string& getEventName() const { return name_; }
     void* getUserData() const { return userData_; }
 
-private:
+  private:
     std::string name_;
     void* userData_;
 };
 
 class EventListenerCustom : public EventListener {
-public:
+  public:
     EventListenerCustom(std::string_view name, std::function<void(EventCustom&)> callback)
         : EventListener(Kind::Custom), name_(name), callback_(std::move(callback)) {}
     const std::string& getEventName() const { return name_; }
@@ -137,7 +137,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string name_;
     std::function<void(EventCustom&)> callback_;
 };
@@ -145,7 +145,7 @@ private:
 // Order of touch and key delivery: fixed priorities below 0 (lowest first), then
 // listeners attached to nodes (the node drawn on top first), then fixed priorities above 0.
 class EventDispatcher {
-public:
+  public:
     EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
@@ -180,7 +180,7 @@ public:
 
     std::size_t listenerCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;

@@ -22,7 +22,7 @@ using ScheduleCallback = std::function<void(float dt)>;
 inline constexpr unsigned kRepeatForever = 0xFFFFFFFEU;
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     Node();
@@ -196,13 +196,13 @@ public:
     const std::vector<Ptr<Action>>& actionList() const { return actions_; }
     bool& registeredWithActionManager() { return inActionManager_; }
 
-protected:
+  protected:
     void setDrawOrder(std::uint32_t order) { drawOrder_ = order; }
     void markTransformDirty() { transformDirty_ = true; }
     // Hook for subclasses whose look depends on displayed colour/opacity.
     virtual void onDisplayedColorChanged() {}
 
-private:
+  private:
     void insertChild(const Ptr<Node>& child, int localZOrder);
     void detachChild(std::size_t index, bool cleanup);
     void propagateColor();

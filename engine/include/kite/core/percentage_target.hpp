@@ -5,11 +5,11 @@
 namespace kite {
 
 class PercentageTarget {
-public:
+  public:
     virtual void setPercentage(float percent) = 0;  // 0 to 100
     virtual float getPercentage() const = 0;
 
-protected:
+  protected:
     ~PercentageTarget() = default;
 };
 

@@ -7,14 +7,14 @@ namespace kite {
 
 // The root of a screen. Its size is the visible design size; its anchor is ignored.
 class Scene : public Node {
-public:
+  public:
     Scene();
     static Ptr<Scene> create() { return make<Scene>(); }
 };
 
 // A full-screen container; screens of the game are layers in their own scene.
 class Layer : public Node {
-public:
+  public:
     Layer();
     static Ptr<Layer> create() { return make<Layer>(); }
 };
@@ -24,7 +24,7 @@ public:
 // scene's onEnter runs when the transition starts, its onEnterTransitionDidFinish after the
 // whole duration; input is off meanwhile.
 class TransitionFade : public Scene {
-public:
+  public:
     TransitionFade(float duration, Ptr<Scene> incoming, Color3B color = Color3B::BLACK);
     static Ptr<TransitionFade> create(float duration, Ptr<Scene> incoming,
                                       Color3B color = Color3B::BLACK) {
@@ -43,7 +43,7 @@ public:
     void update(float dt) override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
-private:
+  private:
     void finish();
     Ptr<Scene> in_;
     Ptr<Scene> out_;
