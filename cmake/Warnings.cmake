@@ -7,9 +7,9 @@ target_compile_options(quibo_warnings INTERFACE
 if(QUIBO_WERROR)
   target_compile_options(quibo_warnings INTERFACE -Werror)
 endif()
-# GCC 12's optimiser reports these two inside libstdc++ itself (std::variant, std::string moves)
-# where nothing is wrong; the debug and sanitizer builds keep them.
+# GCC 12's optimiser reports these inside libstdc++ itself (std::variant, std::string moves and
+# concatenation) where nothing is wrong; the debug and sanitizer builds keep them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(quibo_warnings INTERFACE
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized -Wno-null-dereference>)
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized -Wno-null-dereference -Wno-restrict -Wno-stringop-overflow>)
 endif()
