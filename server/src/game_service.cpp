@@ -1,0 +1,218 @@
+// The routes, the group commit and the pieces the handlers share.
+
+#include "game_service.hpp"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "game_replies.hpp"
+#include "server_log.hpp"
+
+namespace quibo::server {
+
+using namespace replies;
+
+const GameService::Route GameService::kRoutes[] = {
+    {"/id_check", "ID_CHECK", &GameService::idCheck},
+    {"/nickname_check", "NICKNAME_CHECK", &GameService::nicknameCheck},
+    {"/signup", "SIGNUP", &GameService::signUp},
+    {"/login", "LOGIN", &GameService::login},
+    {"/guest_login", "GUEST_LOGIN", &GameService::guestLogin},
+    {"/guest_join", "GUEST_JOIN", &GameService::guestJoin},
+    {"/user_reset", "RESET", &GameService::reset},
+    {"/stage_clear", "STAGE_CLEAR", &GameService::stageClear},
+    {"/ranking", "RANKING", &GameService::ranking},
+    {"/use_bulb", "USE_BULB", &GameService::useBulb},
+    {"/plus_bulb", "PLUS_BULB", &GameService::plusBulb},
+    {"/use_item", "USE_ITEM", &GameService::useItem},
+    {"/plus_item", "PLUS_ITEM", &GameService::plusItem},
+    {"/buy_item", "BUY_ITEM", &GameService::buyItem},
+    {"/set_cleared", "SET_CLEAR", &GameService::setCleared},
+    {"/get_special", "SPECIAL_PACK", &GameService::special},
+    {"/health", "HEALTH", &GameService::health},
+    {"/test/advance_clock", "ADVANCE_CLOCK", &GameService::advanceClock},
+};
+
+GameService::GameService(const Settings& settings, Storage& storage, ShopCatalog shop,
+                         HashPool& hashes, OpenHandoff openHandoff)
+    : settings_(settings),
+      storage_(storage),
+      shop_(std::move(shop)),
+      hashes_(hashes),
+      openHandoff_(std::move(openHandoff)),
+      clock_(settings.testClock),
+      bulbRules_{settings.bulbChargeSeconds, settings.bulbRegenerationCap},
+      limiter_(settings.loginFreeAttempts, settings.loginBaseDelaySeconds,
+               settings.loginMaxDelaySeconds) {}
+
+void GameService::loadRankings() {
+    storage_.forEachRankedAccount([this](const Account& account) { remember(account); });
+    std::size_t rows = 0;
+    storage_.forEachRankedRow([&](const RankedRow& row) {
+        rankings_.put(row.stage, row.accountId, row.score, row.reachedSeq);
+        ++rows;
+    });
+    lastSeq_ = storage_.maxReachedSeq();
+    serverLog("rankings loaded: %zu results of %zu players", rows, displays_.size());
+}
+
+void GameService::remember(const Account& account) {
+    displays_[account.id] = Display{account.nickname, account.avatar};
+}
+
+const GameService::Route* GameService::findRoute(std::string_view path) {
+    if (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);  // the catalogue's URLs end in '/', both forms are served
+    }
+    for (const Route& route : kRoutes) {
+        if (route.path == path) {
+            return &route;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view GameService::typeOfPath(std::string_view path) {
+    const Route* route = findRoute(path);
+    return route != nullptr ? route->type : std::string_view{};
+}
+
+void GameService::handle(std::string_view path, const Query& query, Respond respond) {
+    const Route* route = findRoute(path);
+    if (route == nullptr || (route->handler == &GameService::advanceClock && !clock_.manual())) {
+        respond(failure("ERROR", 404, "no such route"));
+        return;
+    }
+    openBatch();
+    Respond held = [this, respond = std::move(respond)](Reply reply) {
+        deliver(respond, std::move(reply));
+    };
+    (this->*(route->handler))(query, held);
+}
+
+void GameService::openBatch() {
+    if (batchOpen_ || !storage_.begin()) {
+        return;  // without a batch every write commits on its own
+    }
+    batchOpen_ = true;
+    // Runs after the requests already waiting in the loop: under load, many share one commit.
+    openHandoff_()([this] { flush(); });
+}
+
+void GameService::deliver(const Respond& respond, Reply reply) {
+    if (batchOpen_) {
+        held_.emplace_back(respond, std::move(reply));
+    } else {
+        respond(std::move(reply));
+    }
+}
+
+void GameService::flush() {
+    batchOpen_ = false;
+    const bool committed = storage_.commit();
+    auto held = std::move(held_);
+    held_.clear();
+    if (!committed) {
+        serverLog("error: a batch of %zu requests failed to commit; rankings reloaded",
+                  held.size());
+        rankings_.clear();
+        displays_.clear();
+        loadRankings();
+    }
+    for (auto& [respond, reply] : held) {
+        if (!committed) {
+            reply = failure(reply.body.value("TYPE", "ERROR"), 500, "storage failed");
+        }
+        respond(std::move(reply));
+    }
+}
+
+Reply GameService::badRequest(std::string_view type, const std::string& problem) {
+    return failure(type, 400, problem);
+}
+
+void GameService::addBulbMembers(json& body, const Account& account) {
+    body["BULB_COUNT"] = account.bulbCount;
+    body["BULB_TIME"] = bulbTime(account, clock_.now(), bulbRules_);
+    body["BULB_CHARGE_SECOND"] = bulbRules_.chargeSeconds;
+}
+
+json GameService::userRecord(std::string_view type, Account& account) {
+    regenerateBulbs(account, clock_.now(), bulbRules_);
+    std::vector<int> stars(kStageCount, 0);
+    for (const StageResult& result : storage_.stageResults(account.id)) {
+        stars[static_cast<std::size_t>(result.stage - 1)] = result.stars;
+    }
+    json body = reply(type, true);
+    body["ITEM_COUNT"] = itemCounts(account);
+    body["AVATAR"] = account.avatar;
+    body["NICKNAME"] = account.nickname;
+    body["ID"] = account.loginId;
+    body["STAGE_CLEAR"] = account.stagesCleared;
+    body["INVENTION_COUNT"] = account.inventionCount;
+    body["IS_PLAYED"] = account.isPlayed;
+    body["IS_CLEARED"] = account.isCleared;
+    body["IS_GUEST"] = account.isGuest;
+    body["STAR"] = stars;
+    addBulbMembers(body, account);
+    return body;
+}
+
+json GameService::rankRow(const RankRow& row) const {
+    const auto found = displays_.find(row.accountId);
+    const Display empty;
+    const Display& display = found != displays_.end() ? found->second : empty;
+    return json::array({display.nickname, row.place, row.score, display.avatar});
+}
+
+std::optional<Account> GameService::accountFor(const Query& q, std::string_view param,
+                                               std::string_view type, Respond& respond) {
+    std::string problem;
+    const auto id = q.text(param, 1, kLookupMax, problem);
+    if (!id) {
+        respond(badRequest(type, problem));
+        return std::nullopt;
+    }
+    auto account =
+        param == "nickname" ? storage_.accountByNickname(*id) : storage_.accountByLoginId(*id);
+    if (!account) {
+        respond(failure(type, 200, "no such player"));
+    }
+    return account;
+}
+
+bool GameService::save(const Account& account, std::string_view type, Respond& respond) {
+    if (storage_.updateAccount(account) != StoreStatus::Ok) {
+        respond(failure(type, 500, "storage failed"));
+        return false;
+    }
+    return true;
+}
+
+std::string GameService::randomName(std::string_view prefix, std::size_t length) const {
+    static constexpr std::string_view kAlphabet =
+        "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string name(prefix);
+    while (name.size() < length) {
+        name += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
+    }
+    return name;
+}
+
+bool GameService::startHash(std::string password,
+                            std::function<void(std::optional<std::string>)> then,
+                            std::string_view type, Respond& respond) {
+    auto onDone = [handoff = openHandoff_(),
+                   then = std::move(then)](std::optional<std::string> hash) mutable {
+        handoff(
+            [then = std::move(then), hash = std::move(hash)]() mutable { then(std::move(hash)); });
+    };
+    if (!hashes_.hash(std::move(password), std::move(onDone))) {
+        respond(failure(type, 503, "too many log-ins at once, try again"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quibo::server

@@ -1,0 +1,50 @@
+#pragma once
+// argon2id hashing (libsodium) on a small fixed set of worker threads with a bounded queue:
+// hashing is slow on purpose, so it never runs on the request loop, and a burst of log-ins is
+// refused at the queue rather than piling up without end.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quibo::server {
+
+class HashPool {
+  public:
+    // `done` callbacks run on a worker thread; callers hand the result back to their own loop.
+    using HashDone = std::function<void(std::optional<std::string> hash)>;
+    using VerifyDone = std::function<void(bool matches)>;
+
+    HashPool(int threads, std::size_t queueLimit, std::uint32_t memoryKiB, std::uint32_t passes);
+    ~HashPool();
+    HashPool(const HashPool&) = delete;
+    HashPool& operator=(const HashPool&) = delete;
+
+    // False (and `done` never called) when the queue is full.
+    bool hash(std::string password, HashDone done);
+    bool verify(std::string storedHash, std::string password, VerifyDone done);
+
+    // Libsodium's own start-up; false when it cannot run here.
+    static bool initialize();
+
+  private:
+    bool enqueue(std::function<void()> job);
+    void work();
+
+    std::size_t queueLimit_;
+    std::uint64_t opsLimit_;
+    std::size_t memoryBytes_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace quibo::server

@@ -1,0 +1,224 @@
+#include "http_server.hpp"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "server_log.hpp"
+
+namespace quibo::server {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kTooLarge = R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"request too large"})";
+constexpr const char* kMalformed =
+    R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"malformed HTTP request"})";
+
+bool tooLarge(const beast::error_code& ec) {
+    return ec == http::error::header_limit || ec == http::error::body_limit ||
+           ec == http::error::buffer_overflow;
+}
+
+}  // namespace
+
+class HttpServer::Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(HttpServer& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), buffer_(server.limits_.maxRequestBytes) {}
+
+    void start() { read(); }
+
+    // Closes the connection when it is waiting for a request; a busy one closes after replying.
+    void closeIfIdle() {
+        if (!busy_) {
+            beast::error_code ignored;
+            stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+            stream_.socket().close(ignored);
+        }
+    }
+
+    ~Session() { server_.forget(this); }
+
+  private:
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.limits_.maxRequestBytes));
+        parser_->body_limit(server_.limits_.maxRequestBytes);
+        stream_.expires_after(std::chrono::seconds(server_.limits_.idleTimeoutSeconds));
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+            ec == asio::error::eof) {
+            close();
+            return;
+        }
+        started_ = Clock::now();
+        busy_ = true;
+        if (ec) {
+            // The request cannot be trusted as a whole: answer and hang up.
+            method_ = "-";
+            path_ = "-";
+            write({400, tooLarge(ec) ? kTooLarge : kMalformed}, false);
+            return;
+        }
+        const auto& request = parser_->get();
+        method_ = std::string(request.method_string());
+        const std::string_view target(request.target().data(), request.target().size());
+        path_ = std::string(target.substr(0, target.find('?')));
+        keepAlive_ = request.keep_alive();
+        server_.handler_(method_, target, [self = shared_from_this()](HttpReply reply) {
+            self->write(std::move(reply), self->keepAlive_);
+        });
+    }
+
+    void write(HttpReply reply, bool keepAlive) {
+        keepAlive = keepAlive && !server_.stopping();
+        status_ = reply.status;
+        stream_.expires_after(std::chrono::seconds(server_.limits_.idleTimeoutSeconds));
+        response_.emplace(static_cast<http::status>(reply.status), 11);
+        response_->set(http::field::content_type, "application/json; charset=utf-8");
+        response_->set(http::field::cache_control, "no-store");
+        response_->keep_alive(keepAlive);
+        response_->body() = std::move(reply.body);
+        response_->prepare_payload();
+        // Logged before the reply leaves, so a client that has its answer finds the line.
+        logAccess();
+        http::async_write(stream_, *response_,
+                          [self = shared_from_this(), keepAlive](
+                              beast::error_code ec, std::size_t) { self->onWrite(ec, keepAlive); });
+    }
+
+    void onWrite(beast::error_code ec, bool keepAlive) {
+        busy_ = false;
+        if (ec || !keepAlive || server_.stopping()) {
+            close();
+            return;
+        }
+        read();
+    }
+
+    void logAccess() const {
+        if (!server_.limits_.accessLog) {
+            return;
+        }
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+        // Method and path only: the query carries passwords.
+        serverLog("%s %.200s %u %.3f ms", method_.c_str(), path_.c_str(), status_,
+                  static_cast<double>(micros) / 1000.0);
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.socket().close(ignored);
+    }
+
+    HttpServer& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<http::response<http::string_body>> response_;
+    Clock::time_point started_;
+    std::string method_;
+    std::string path_;
+    unsigned status_ = 0;
+    bool keepAlive_ = true;
+    bool busy_ = false;
+};
+
+HttpServer::HttpServer(asio::io_context& loop, HttpLimits limits, HttpHandler handler)
+    : loop_(loop), limits_(limits), handler_(std::move(handler)), acceptor_(loop), retry_(loop) {}
+
+HttpServer::~HttpServer() = default;
+
+bool HttpServer::listen(const std::string& address, std::uint16_t port, std::string& error) {
+    beast::error_code ec;
+    const auto ip = asio::ip::make_address(address, ec);
+    if (ec) {
+        error = "bad bind address " + address;
+        return false;
+    }
+    const tcp::endpoint endpoint(ip, port);
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) {
+        acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        acceptor_.bind(endpoint, ec);
+    }
+    if (!ec) {
+        acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+        return false;
+    }
+    port_ = acceptor_.local_endpoint(ec).port();
+    accept();
+    return true;
+}
+
+void HttpServer::accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec != asio::error::operation_aborted && !stopping_) {
+                // Out of descriptors, most likely: wait a little instead of spinning on it.
+                serverLog("accept failed: %s; retrying in 100 ms", ec.message().c_str());
+                retry_.expires_after(std::chrono::milliseconds(100));
+                retry_.async_wait([this](beast::error_code waited) {
+                    if (!waited && !stopping_) {
+                        accept();
+                    }
+                });
+            }
+            return;
+        }
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        auto session = std::make_shared<Session>(*this, std::move(socket));
+        sessions_.insert(session);
+        session->start();
+        accept();
+    });
+}
+
+void HttpServer::forget(Session* /*session*/) {
+    // The ending session's own entry has already expired.
+    std::erase_if(sessions_, [](const std::weak_ptr<Session>& weak) { return weak.expired(); });
+}
+
+void HttpServer::stop() {
+    if (stopping_) {
+        return;
+    }
+    stopping_ = true;
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+    retry_.cancel();
+    // Copied first: a session that ends while we walk the set removes itself from it.
+    std::vector<std::shared_ptr<Session>> live;
+    for (const auto& weak : sessions_) {
+        if (auto session = weak.lock()) {
+            live.push_back(std::move(session));
+        }
+    }
+    for (const auto& session : live) {
+        session->closeIfIdle();
+    }
+}
+
+}  // namespace quibo::server

@@ -1,0 +1,72 @@
+#pragma once
+// Everything the server can be told: where to listen, where its database lives, and every
+// game rule it enforces. Values come from defaults, then a JSON settings file, then flags.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quibo::server {
+
+struct SpecialPack {
+    std::string code;
+    std::string startDate;
+    std::string endDate;
+};
+
+// The baked shop table of the build the server comes from.
+std::string defaultShopTablePath();
+
+struct Settings {
+    std::string bindAddress = "127.0.0.1";
+    int port = 8080;
+    std::string databasePath;  // empty: the user's data folder
+    std::string shopTablePath = defaultShopTablePath();
+    // When set, the bound port is written there once listening (for port 0).
+    std::string portFile;
+    bool accessLog = true;
+
+    int bulbChargeSeconds = 300;
+    int bulbRegenerationCap = 5;
+    // Empty switches auto-login off; there is no built-in value.
+    std::string autoLoginCode;
+    std::optional<SpecialPack> specialPack;
+    // Each item's names in both languages, as PLUS_ITEM receives them.
+    std::array<std::vector<std::string>, 4> itemNames{
+        {{"Arrow", "화살"}, {"Clock", "시계"}, {"Glasses", "안경"}, {"Bomb", "폭탄"}}};
+
+    // argon2id cost; never below OWASP's minimum (19 MiB, 2 passes).
+    std::uint32_t hashMemoryKiB = 19 * 1024;
+    std::uint32_t hashPasses = 2;
+    int hashThreads = 2;
+    int hashQueueLimit = 64;
+
+    // Failed log-ins: after this many in a row, each further attempt waits a growing delay.
+    int loginFreeAttempts = 3;
+    int loginBaseDelaySeconds = 2;
+    int loginMaxDelaySeconds = 900;
+
+    std::size_t maxRequestBytes = 8 * 1024;
+    int idleTimeoutSeconds = 30;
+    // Tests only: the clock stands still and moves only through POST /test/advance_clock.
+    bool testClock = false;
+};
+
+inline constexpr std::uint32_t kMinHashMemoryKiB = 19 * 1024;
+inline constexpr std::uint32_t kMinHashPasses = 2;
+
+struct SettingsResult {
+    std::optional<Settings> settings;
+    std::string error;  // why loading failed
+    bool helpShown = false;
+};
+
+// Reads `--config FILE` (if given) and then every other flag over it.
+SettingsResult loadSettings(int argc, char** argv);
+
+// The default database file: $XDG_DATA_HOME/quibo/server.db, else ~/.local/share/quibo/server.db.
+std::string defaultDatabasePath();
+
+}  // namespace quibo::server

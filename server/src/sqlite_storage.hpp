@@ -1,0 +1,67 @@
+#pragma once
+// The embedded backend: one SQLite file in WAL mode with foreign keys on, a versioned schema
+// migrated at open, and prepared statements only. Used from one thread (the server's loop);
+// WAL checkpoints run on a thread of their own with its own connection, so copying pages back
+// into the database file never stalls a request.
+
+#include <memory>
+#include <string>
+
+#include "storage.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quibo::server {
+
+class SqliteStorage final : public Storage {
+  public:
+    // Opens (creating the file and its folder when missing) and migrates; null with `error` set.
+    static std::unique_ptr<SqliteStorage> open(const std::string& path, std::string& error);
+    ~SqliteStorage() override;
+    SqliteStorage(const SqliteStorage&) = delete;
+    SqliteStorage& operator=(const SqliteStorage&) = delete;
+
+    // The schema version the file is at after open.
+    int schemaVersion();
+
+    std::optional<Account> accountByLoginId(std::string_view loginId) override;
+    std::optional<Account> accountByNickname(std::string_view nickname) override;
+    std::optional<Account> accountById(std::int64_t id) override;
+    bool loginIdExists(std::string_view loginId) override;
+    bool nicknameExists(std::string_view nickname) override;
+    StoreStatus insertAccount(Account& account) override;
+    StoreStatus updateAccount(const Account& account) override;
+    std::vector<StageResult> stageResults(std::int64_t accountId) override;
+    std::optional<StageResult> stageResult(std::int64_t accountId, int stage) override;
+    StoreStatus saveStageClear(const Account& account, const StageResult& result) override;
+    StoreStatus saveStageResult(std::int64_t accountId, const StageResult& result) override;
+    StoreStatus resetProgress(const Account& account) override;
+    void forEachRankedRow(const std::function<void(const RankedRow&)>& visit) override;
+    void forEachRankedAccount(const std::function<void(const Account&)>& visit) override;
+    std::int64_t maxReachedSeq() override;
+    bool begin() override;
+    bool commit() override;
+    bool healthy() override;
+
+  private:
+    class Statement;
+    struct Statements;
+
+    explicit SqliteStorage(sqlite3* db);
+    bool prepareAll(std::string& error);
+    bool exec(const char* sql);
+    bool migrate(std::string& error);
+    std::optional<Account> oneAccount(Statement& statement);
+    StoreStatus writeAccount(const Account& account);
+    void rollback();
+    StoreStatus inUnit(const std::function<bool()>& writes);
+
+    class Checkpointer;
+
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<Checkpointer> checkpointer_;
+};
+
+}  // namespace quibo::server

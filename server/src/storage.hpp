@@ -1,0 +1,66 @@
+#pragma once
+// The one narrow door to persistent storage. Request handlers speak only this interface, so
+// another backend (PostgreSQL for several servers at once) slots in without touching them.
+// Nothing from a request reaches a backend as query text: every value is a bound parameter.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "records.hpp"
+
+namespace quibo::server {
+
+enum class StoreStatus {
+    Ok,
+    Conflict,  // a unique ID or nickname is already taken
+    Failed,    // the backend failed; logged by the backend
+};
+
+struct RankedRow {
+    int stage = 0;
+    std::int64_t accountId = 0;
+    std::int64_t score = 0;
+    std::int64_t reachedSeq = 0;
+};
+
+class Storage {
+  public:
+    virtual ~Storage() = default;
+
+    virtual std::optional<Account> accountByLoginId(std::string_view loginId) = 0;
+    virtual std::optional<Account> accountByNickname(std::string_view nickname) = 0;
+    virtual std::optional<Account> accountById(std::int64_t id) = 0;
+    virtual bool loginIdExists(std::string_view loginId) = 0;
+    virtual bool nicknameExists(std::string_view nickname) = 0;
+
+    // Inserts and fills `account.id`.
+    virtual StoreStatus insertAccount(Account& account) = 0;
+    // Writes every field but the id (a guest becoming a member changes its ID and nickname).
+    virtual StoreStatus updateAccount(const Account& account) = 0;
+
+    virtual std::vector<StageResult> stageResults(std::int64_t accountId) = 0;
+    virtual std::optional<StageResult> stageResult(std::int64_t accountId, int stage) = 0;
+    // The account and its stage result in one transaction: both or neither.
+    virtual StoreStatus saveStageClear(const Account& account, const StageResult& result) = 0;
+    virtual StoreStatus saveStageResult(std::int64_t accountId, const StageResult& result) = 0;
+    // The account's new state and the removal of all its stage results, in one transaction.
+    virtual StoreStatus resetProgress(const Account& account) = 0;
+
+    // Every stage result, for building the in-memory ranking at start.
+    virtual void forEachRankedRow(const std::function<void(const RankedRow&)>& visit) = 0;
+    // Display data (nickname, avatar) of every account that holds a stage result.
+    virtual void forEachRankedAccount(const std::function<void(const Account&)>& visit) = 0;
+    virtual std::int64_t maxReachedSeq() = 0;
+
+    // A batch: every write until commit() lands in one transaction (group commit); each of the
+    // calls above stays atomic inside it. A failed commit() leaves none of the batch.
+    virtual bool begin() = 0;
+    virtual bool commit() = 0;
+
+    virtual bool healthy() = 0;
+};
+
+}  // namespace quibo::server

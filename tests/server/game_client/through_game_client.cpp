@@ -1,0 +1,142 @@
+// The game's own server client (PlumoNetwork, with the engine headless) against the real
+// quibo_server: every TYPE of the catalogue goes out as the game builds it and its reply comes
+// back as the game's screens receive it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/host_bridge.hpp"
+#include "app/internet_error_layer.hpp"
+#include "kite/audio/audio_engine.hpp"
+#include "kite/core/director.hpp"
+#include "kite/core/scene.hpp"
+#include "kite/testing/driver.hpp"
+#include "net/plumo_network.hpp"
+#include "net/reply_json.hpp"
+#include "net/server_settings.hpp"
+#include "server_fixture.hpp"
+#include "server_process.hpp"
+#include "support/game_fixture.hpp"
+
+namespace quibo::server::testing {
+namespace {
+
+using nlohmann::json;
+
+class QuietHost final : public HostBridge {
+  public:
+    int isInternetConnected() override { return 1; }
+    void drawActivity() override {}
+    void hideActivity() override {}
+    void drawExitPopup(const std::string& /*title*/, const std::string& /*message*/) override {}
+};
+
+class GameClientTest : public quibo::testing::FreshGame {
+  protected:
+    void SetUp() override {
+        FreshGame::SetUp();
+        ASSERT_TRUE(server.start()) << server.log();
+        for (const char* name :
+             {kServerUrlVariable, kAutoLoginPassCodeVariable, kServerCaFileVariable}) {
+            unsetenv(name);
+        }
+        kite::AudioEngine::installNullInstance();
+        setHostBridge(std::make_unique<QuietHost>());
+        std::filesystem::create_directories(userFolder());
+        std::ofstream(userFolder() / kServerSettingsFileName) << json{
+            {"baseUrl", "http://127.0.0.1:" + std::to_string(server.port())},
+            {"autoLoginPassCode", kPassCode}}.dump();
+        kite::testing::DriverOptions options;
+        options.assetRoot = assets().string();
+        driver_ = std::make_unique<kite::testing::Driver>(options);
+        driver_->runScene(kite::Scene::create());
+    }
+    void TearDown() override {
+        PlumoNetwork::destroyInstance();
+        GameData::destroyInstance();
+        driver_.reset();
+        setHostBridge(nullptr);
+        FreshGame::TearDown();
+        kite::AudioEngine::shutdownInstance();
+    }
+
+    // Sends as a screen does and waits for the reply event of the same TYPE.
+    json send(const char* type, const std::vector<std::string>& arguments) {
+        auto text = std::make_shared<std::string>();
+        auto& events = driver_->director().getEventDispatcher();
+        events.addCustomEventListener(
+            type, [text](kite::EventCustom& event) { *text = PlumoNetwork::replyText(event); });
+        PlumoNetwork::getInstance()->sendData(type, arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (PlumoNetwork::getInstance()->pendingRequests() > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            driver_->step();
+        }
+        EXPECT_EQ(overlays(), 0) << type << ": the connection-error overlay came up";
+        EXPECT_FALSE(text->empty()) << type << ": no reply event";
+        const json reply = json::parse(*text, nullptr, false);
+        EXPECT_EQ(reply.value("TYPE", ""), type) << *text;
+        return reply;
+    }
+    int overlays() {
+        int count = 0;
+        for (const auto& child : driver_->scene()->getChildren()) {
+            count += dynamic_cast<InternetErrorLayer*>(child.get()) != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+
+    ServerProcess server{{"--autologin-code", kPassCode}};
+
+  private:
+    std::unique_ptr<kite::testing::Driver> driver_;
+};
+
+TEST_F(GameClientTest, SignUpLogInAndAutoLogin) {
+    EXPECT_TRUE(succeeded(send("ID_CHECK", {"mina"})));
+    EXPECT_TRUE(succeeded(send("NICKNAME_CHECK", {"하늘바다"})));
+    const json signedUp = send("SIGNUP", {"mina", "p& w1", "하늘바다", "3"});
+    ASSERT_TRUE(succeeded(signedUp)) << signedUp;
+    EXPECT_EQ(signedUp["NICKNAME"], "하늘바다");
+    EXPECT_FALSE(succeeded(send("ID_CHECK", {"mina"})));
+    EXPECT_TRUE(succeeded(send("LOGIN", {"mina", "p& w1"})));
+    EXPECT_FALSE(succeeded(send("LOGIN", {"mina", "p& w2"})));
+    const json automatic =
+        send("LOGIN", {"mina", PlumoNetwork::getInstance()->autoLoginPassCode()});
+    EXPECT_TRUE(succeeded(automatic)) << automatic;
+}
+
+TEST_F(GameClientTest, EveryOtherTypeAsTheGameSendsIt) {
+    const json guest = send("GUEST_LOGIN", {});
+    const std::string id = guest["ID"];
+    const std::string nick = guest["NICKNAME"];
+    EXPECT_EQ(send("USE_BULB", {id})["BULB_COUNT"], 4);
+    EXPECT_EQ(send("PLUS_BULB", {id})["BULB_COUNT"], 4);
+    EXPECT_TRUE(succeeded(send("STAGE_CLEAR", {nick, "1", "3400", "2", "1"})));
+    const json ranking = send("RANKING", {nick, "1"});
+    EXPECT_EQ(ranking["TOP_3"], json::array({json::array({nick, 1, 3400, 0})}));
+    EXPECT_EQ(send("PLUS_ITEM", {id, "Glasses"})["ITEM_COUNT"], json::array({0, 0, 1, 0}));
+    EXPECT_TRUE(succeeded(send("USE_ITEM", {id, "item_glasses"})));
+    const json bought =
+        send("BUY_ITEM", {id, "99", "99", "99", "99", "99", "bomb_10", "1.5", "ANDROID"});
+    EXPECT_EQ(bought["BOMB_COUNT"], 10);
+    EXPECT_EQ(bought["ARROW_COUNT"], 0);
+    EXPECT_FALSE(succeeded(send("SPECIAL_PACK", {})));
+    EXPECT_TRUE(succeeded(send("SET_CLEAR", {id})));
+    const json joined = send("GUEST_JOIN", {id, "mina", "pw12", "별빛여행", "2"});
+    EXPECT_EQ(joined["ID"], "mina");
+    EXPECT_EQ(joined["NICKNAME"], "별빛여행");
+    const json reset = send("RESET", {"mina"});
+    EXPECT_EQ(reset["STAGE_CLEAR"], 0);
+    EXPECT_EQ(reset["ITEM_COUNT"][3], 10);
+}
+
+}  // namespace
+}  // namespace quibo::server::testing
