@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release version and starts the game in a window: scripts/run.sh [quibo options]
-# (see the README's "Running the game" for the options).
+# Builds the release version and starts the local game server and the game in a window:
+# scripts/run.sh [quibo options]   (see the README's "Running the game" for the options).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +8,29 @@ bash scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release --parallel "$(nproc)"
 
-# The local game server will be started here, in the background, before the game, and
-# stopped when the game ends.
+server_url="http://127.0.0.1:8080"
+server_pid=""
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+}
+trap stop_server EXIT
 
-exec ./build/release/platform/desktop/quibo "$@"
+# The reference server keeps accounts and progress in the user's data folder. One that is
+# already running (started by hand, say) is used as it is.
+if ! curl -fsS "$server_url/health" >/dev/null 2>&1; then
+  ./build/release/server/quibo_server &
+  server_pid=$!
+  for _ in $(seq 1 50); do
+    curl -fsS "$server_url/health" >/dev/null 2>&1 && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "run.sh: the game server did not start" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+fi
+
+./build/release/platform/desktop/quibo "$@"
