@@ -148,6 +148,33 @@ const BadSource kCases[] = {
      "content/scenes/images/ui/node_warning.csb: node node_warning/button: normal "
      "'images/ui/nope.png' is not a baked asset",
      Keeps::Art},
+    {"SheetFrameTwice",
+     replaceIn("sheets/game_ui.json", "\"name\": \"btn_pause_pressed.png\"",
+               "\"name\": \"btn_pause.png\""),
+     "content/sheets/game_ui.json: sheet images/game/game_ui.plist frame btn_pause.png: the "
+     "sheet names this frame twice",
+     Keeps::Art},
+    {"SheetFrameInFolder",
+     replaceIn("sheets/game_ui.json", "\"name\": \"top_panel.png\"",
+               "\"name\": \"../top_panel.png\""),
+     "content/sheets/game_ui.json: sheet images/game/game_ui.plist frame ../top_panel.png: a "
+     "frame name has no folder",
+     Keeps::Art},
+    {"BlockSetShort",
+     replaceIn("sheets/blocks.json", "\"colors\": [\"#ff5b5b\", ", "\"colors\": ["),
+     "content/sheets/blocks.json: sheet images/game/block_0.plist: 'blockSet' needs five "
+     "'colors', five 'outlines' and three 'tiles'",
+     Keeps::Art},
+    {"SceneFrameMissing",
+     replaceIn("scenes/images/game/gameLayer.csb", "\"btn_pause_pressed.png\"", "\"btn_paws.png\""),
+     "content/scenes/images/game/gameLayer.csb: node gameLayer/button_Pause: pressed "
+     "'btn_paws.png' is no frame of the file's sheets",
+     Keeps::Art},
+    {"ParticleTextureMissing",
+     replaceIn("particles/stage.json", "images/particle/spark.png", "images/particle/none.png"),
+     "content/particles/stage.json: particle images/game/block_normal.plist: texture "
+     "'images/particle/none.png' is not a baked asset",
+     Keeps::Art},
     {"SoundNoteUnknown", replaceIn("sound/first_screens.json", "\"E6\"", "\"H6\""),
      "content/sound/first_screens.json: sound sound/fx_select.mp3 note 1: note 'H6' is not a note "
      "name",
@@ -168,6 +195,8 @@ TEST_P(BadSourceTest, FailsWithOneMessageNamingThePlace) {
     }
     if (keeps != Keeps::Art) {
         fs::remove_all(content() / "pictures");
+        fs::remove_all(content() / "sheets");
+        fs::remove_all(content() / "particles");
         fs::remove_all(content() / "scenes");
     }
     GetParam().edit(content());

@@ -10,14 +10,16 @@ BakeResult bake(const BakeSettings& settings) {
     BakeContext context{settings, out, diagnostics};
     bakeFonts(context);
     bakePictures(context);
+    bakeSheets(context);
     bakeSounds(context);
     bakeBoards(context);
     bakeTables(context);
     bakeFileNameLists(context);
     bakeLocalization(context);
-    // Scene files are checked against what was baked; after a fault elsewhere that check
-    // would only repeat it as missing assets.
+    // Particles and scene files are checked against what was baked; after a fault elsewhere that
+    // check would only repeat it as missing assets.
     if (diagnostics.ok()) {
+        bakeParticles(context);
         bakeScenes(context);
     }
     // A failed bake leaves the previous tree alone rather than pruning half of it.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <pugixml.hpp>
+#include <set>
 
 #include "bake_steps.hpp"
 #include "json_source.hpp"
@@ -20,11 +22,32 @@ constexpr std::array<std::string_view, 7> kAssetKeys{
 };
 constexpr int kMaxDepth = 64;
 
+// The frame names a baked sheet lists (the keys of its "frames" dictionary).
+std::set<std::string> sheetFrames(const fs::path& plist) {
+    std::set<std::string> out;
+    pugi::xml_document doc;
+    if (!doc.load_file(plist.c_str())) {
+        return out;
+    }
+    const pugi::xml_node top = doc.child("plist").child("dict");
+    for (pugi::xml_node key = top.child("key"); key; key = key.next_sibling("key")) {
+        if (std::string_view(key.text().get()) != "frames") {
+            continue;
+        }
+        const pugi::xml_node frames = key.next_sibling("dict");
+        for (pugi::xml_node name = frames.child("key"); name; name = name.next_sibling("key")) {
+            out.insert(name.text().get());
+        }
+    }
+    return out;
+}
+
 struct SceneCheck {
     BakeContext& context;
     std::string source;
     bool hasSheets = false;
     bool good = true;
+    std::set<std::string> frames;  // of every sheet the file lists
 
     void fault(const std::string& where, const std::string& message) {
         context.diagnostics.error(source, 0, "node " + where + ": " + message);
@@ -39,6 +62,9 @@ struct SceneCheck {
         }
         const std::string name = value.get<std::string>();
         if (name.find('/') == std::string::npos && hasSheets && key != "font" && key != "file") {
+            if (frames.count(name) == 0) {
+                fault(where, std::string(key) + " '" + name + "' is no frame of the file's sheets");
+            }
             return;
         }
         if (!isSafeAssetName(name) || !context.out.has(name)) {
@@ -85,6 +111,9 @@ struct SceneCheck {
         if (scene.contains("sheets")) {
             for (const auto& sheet : scene["sheets"]) {
                 checkAsset("(sheets)", "sheet", sheet);
+                if (sheet.is_string() && context.out.has(sheet.get<std::string>())) {
+                    frames.merge(sheetFrames(context.out.pathOf(sheet.get<std::string>())));
+                }
                 hasSheets = true;
             }
         }
@@ -117,7 +146,7 @@ void bakeScenes(BakeContext& context) {
         if (!scene) {
             continue;
         }
-        SceneCheck check{context, source};
+        SceneCheck check{context, source, false, true, {}};
         check.checkScene(*scene);
         if (check.good) {
             const std::string name = path.lexically_relative(folder).generic_string();

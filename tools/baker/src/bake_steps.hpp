@@ -8,11 +8,13 @@ namespace quibo::baker {
 
 void bakeFonts(BakeContext& context);
 void bakePictures(BakeContext& context);
+void bakeSheets(BakeContext& context);
 void bakeSounds(BakeContext& context);
 void bakeBoards(BakeContext& context);
 void bakeTables(BakeContext& context);
 void bakeFileNameLists(BakeContext& context);
 void bakeLocalization(BakeContext& context);
+void bakeParticles(BakeContext& context);
 void bakeScenes(BakeContext& context);
 
 }  // namespace quibo::baker

@@ -8,6 +8,7 @@
 #include "canvas.hpp"
 #include "motifs.hpp"
 #include "number_font.hpp"
+#include "stage_kinds.hpp"
 
 namespace quibo::baker {
 
@@ -226,7 +227,7 @@ PictureDrawer pictureDrawer(std::string_view kind) {
             return drawer;
         }
     }
-    return nullptr;
+    return stagePictureDrawer(kind);
 }
 
 }  // namespace quibo::baker
