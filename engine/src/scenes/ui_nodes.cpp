@@ -93,6 +93,12 @@ Ptr<Node> buildText(const Json& desc) {
         text->setTextAreaSize(*area);
     }
     applyAlignment(*text->getLabel(), desc);
+    if (auto outline = color4Member(desc, "outlineColor")) {
+        const float width = floatMember(desc, "outlineWidth").value_or(2.0F);
+        if (width > 0.0F) {
+            text->enableOutline(*outline, static_cast<int>(width));
+        }
+    }
     return text;
 }
 

@@ -137,12 +137,13 @@ TEST_F(SceneReaderTest, TheSceneRunsWhenAdded) {
     EXPECT_GT(child<ParticleSystem>("fx")->getParticleCount(), 0U);
 }
 
-TEST_F(SceneReaderTest, TextsTakeTheirAlignment) {
+TEST_F(SceneReaderTest, TextsTakeTheirAlignmentAndOutline) {
     auto loaded = SceneReader::loadFromText(
         R"({"root": {"children": [
               {"type": "text", "name": "centred", "hAlign": "center", "vAlign": "bottom"},
               {"type": "text", "name": "plain"},
-              {"type": "text", "name": "odd", "hAlign": "sideways"}]}})",
+              {"type": "text", "name": "odd", "hAlign": "sideways"},
+              {"type": "text", "name": "outlined", "outlineColor": [10, 20, 30], "outlineWidth": 4}]}})",
         "inline");
     ASSERT_TRUE(loaded.root);
     auto label = [&](const char* name) {
@@ -152,6 +153,9 @@ TEST_F(SceneReaderTest, TextsTakeTheirAlignment) {
     EXPECT_EQ(label("centred")->getVerticalAlignment(), TextVAlignment::Bottom);
     EXPECT_EQ(label("plain")->getHorizontalAlignment(), TextHAlignment::Left);
     EXPECT_EQ(label("odd")->getHorizontalAlignment(), TextHAlignment::Left);
+    EXPECT_EQ(label("outlined")->getOutlineWidth(), 4);
+    EXPECT_EQ(label("outlined")->getOutlineColor().b, 30);
+    EXPECT_EQ(label("plain")->getOutlineWidth(), 0);
 }
 
 class SceneReaderErrorTest : public SceneFileTest {};
