@@ -13,6 +13,7 @@
 #include "kite/gfx/texture_cache.hpp"
 #include "kite/scenes/scene_reader.hpp"
 #include "kite/ui/loading_bar.hpp"
+#include "stage/game_scene.hpp"
 
 namespace quibo {
 

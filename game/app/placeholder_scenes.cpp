@@ -26,10 +26,6 @@ std::string cartoonDetail() {
     return Globals::getInstance()->isPrologue ? "prologue" : "epilogue";
 }
 
-std::string stageDetail() {
-    return "stage " + std::to_string(GameData::getInstance()->nowStage);
-}
-
 }  // namespace
 
 PlaceholderScreen::PlaceholderScreen(std::string screenName, std::string detail)
@@ -78,11 +74,6 @@ kite::Ptr<kite::Scene> CartoonScene::createScene() {
 WorldMapScene::WorldMapScene() : PlaceholderScreen("WorldMapScene") {}
 kite::Ptr<kite::Scene> WorldMapScene::createScene() {
     return sceneWithLayer(kite::make<WorldMapScene>());
-}
-
-GameScene::GameScene() : PlaceholderScreen("GameScene", stageDetail()) {}
-kite::Ptr<kite::Scene> GameScene::createScene() {
-    return sceneWithLayer(kite::make<GameScene>());
 }
 
 }  // namespace quibo

@@ -7,6 +7,8 @@
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
+// The stage scene is real now; screens that open it keep including it from here.
+#include "stage/game_scene.hpp"
 
 namespace quibo {
 
@@ -46,13 +48,6 @@ class CartoonScene : public PlaceholderScreen {
 class WorldMapScene : public PlaceholderScreen {
   public:
     WorldMapScene();
-    static kite::Ptr<kite::Scene> createScene();
-};
-
-// The stage of GameData::nowStage.
-class GameScene : public PlaceholderScreen {
-  public:
-    GameScene();
     static kite::Ptr<kite::Scene> createScene();
 };
 

@@ -1,0 +1,270 @@
+// Presses and drags on the board, the swap itself and the line-of-three test around a cell.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/globals.hpp"
+#include "kite/base/log.hpp"
+#include "kite/core/actions_compound.hpp"
+#include "kite/core/actions_instant.hpp"
+#include "kite/core/actions_interval.hpp"
+#include "stage/game_scene.hpp"
+
+namespace quibo {
+
+namespace {
+
+// Blocks the player may press and drag: colours, pieces and rainbows.
+bool isMovable(int type) {
+    return (type != BLOCK_HOLE && type < 20) || type == BLOCK_RAINBOW;
+}
+
+kite::Vec2 cellVec(int column, int row) {
+    return {static_cast<float>(column), static_cast<float>(row)};
+}
+
+}  // namespace
+
+bool GameScene::onTouchBegan(kite::Touch& touch) {
+    if (tutorialWaitTap) {
+        // The tutorial layer takes over this tap when it exists.
+        return false;
+    }
+    if (paused || feverOn) {
+        return false;
+    }
+    const kite::Vec2 point = touch.getLocation();
+    int column = 0;
+    int row = 0;
+    cellAt(point, column, row);
+    if (!onVisibleBoard(column, row) || typeAt(column, row) == BLOCK_HOLE) {
+        return false;
+    }
+    bool claimed = false;
+    touchBoard(column, row, point, claimed);
+    return claimed;
+}
+
+void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed) {
+    PuzzleBlock* block = blockAt(column, row);
+    if (block->isColor() && minusSelect) {
+        pickColor(block->type);
+    }
+    if (changeMode) {
+        return;
+    }
+    if (block->isToggle) {
+        toggleBlock = block;
+        block->touchCol = column;
+        block->touchRow = row;
+        gameState = STATE_TOGGLE;
+        return;
+    }
+    if (block->type == BLOCK_GLUE) {
+        // The taps that break glue are counted by the glue's own step.
+        glueCell = {static_cast<float>(column), static_cast<float>(row)};
+        return;
+    }
+    if (!(block->type < 20 || block->type == BLOCK_RAINBOW)) {
+        return;
+    }
+    if (!selecting) {
+        touchStart = point;
+        selecting = true;
+        claimed = true;
+        return;
+    }
+    touchEnd = point;
+    int startColumn = 0;
+    int startRow = 0;
+    cellAt(touchStart, startColumn, startRow);
+    if (isNear(cellVec(startColumn, startRow), cellVec(column, row))) {
+        gameState = STATE_SWAP;
+    } else {
+        selecting = false;
+    }
+}
+
+void GameScene::pickColor(int colour) {
+    // The pick animation itself belongs to the skill that asked for the pick.
+    minusSelect = false;
+    pickedColor = colour;
+    setInputEnabled(false);
+    for (int column = 0; column < kBoardColumns; ++column) {
+        for (int row = 0; row < kVisibleRows; ++row) {
+            PuzzleBlock* cell = blockAt(column, row);
+            if (!cell->isColor()) {
+                continue;
+            }
+            if (cell->matchSprite) {
+                cell->matchSprite->setOpacity(0);
+            }
+            if (cell->type == colour) {
+                matchList.push_back(column + 8 * row);
+            }
+        }
+    }
+    gameState = STATE_REMOVE;
+}
+
+void GameScene::onTouchMoved(kite::Touch& touch) {
+    const kite::Vec2 point = touch.getLocation();
+    const kite::Vec2 delta = point - touchStart;
+    if (!selecting || std::hypot(delta.x, delta.y) <= kCellSize) {
+        return;
+    }
+    const int dx = static_cast<int>(delta.x);
+    const int dy = static_cast<int>(delta.y);
+    int column = 0;
+    int row = 0;
+    cellAt(touchStart, column, row);
+    if (std::abs(dx) >= 121 && std::abs(dx) > std::abs(dy)) {
+        const int step = dx >= 1 ? 1 : -1;
+        column += step;
+        touchEnd = touchStart + kite::Vec2{kCellSize * static_cast<float>(step), 0.0F};
+    } else {
+        const int step = dy >= 1 ? 1 : -1;
+        row += step;
+        touchEnd = touchStart + kite::Vec2{0.0F, kCellSize * static_cast<float>(step)};
+    }
+    if (!onVisibleBoard(column, row) || typeAt(column, row) == BLOCK_HOLE) {
+        kite::log("invalid position");
+        return;
+    }
+    const PuzzleBlock* target = blockAt(column, row);
+    if (!isMovable(target->type) || (target->isToggle && target->type != BLOCK_RAINBOW)) {
+        return;
+    }
+    if (getParent() != nullptr && getParent()->getChildByTag(kTutorialLayerTag) != nullptr) {
+        return;  // the tutorial layer decides which drag it accepts
+    }
+    gameState = STATE_SWAP;
+}
+
+void GameScene::onTouchEnded(kite::Touch& /*touch*/) {
+    selecting = false;
+}
+
+void GameScene::swapBlock(bool counted) {
+    selecting = false;
+    if (counted && !changeMode) {
+        globals->playEffect("sound/move.wav");
+        setInputEnabled(false);
+        if (!movesFrozen && movesLeft != -1) {
+            --movesLeft;
+            if (movesLabel) {
+                movesLabel->setString(formatText("%d", movesLeft));
+            }
+        }
+    }
+    if (changeMode) {
+        for (int tag : {501, 502}) {
+            if (kite::Node* mark = getChildByTag(tag)) {
+                mark->runAction(
+                    kite::Sequence::create(kite::FadeOut::create(0.3), kite::RemoveSelf::create()));
+            }
+        }
+        globals->playEffect("sound/move.wav");
+        setInputEnabled(false);
+        skipGrow = true;
+    }
+    int ac = 0;
+    int ar = 0;
+    int bc = 0;
+    int br = 0;
+    cellAt(touchStart, ac, ar);
+    cellAt(touchEnd, bc, br);
+    PuzzleBlock* a = blockAt(ac, ar);
+    PuzzleBlock* b = blockAt(bc, br);
+    if (a == nullptr || b == nullptr) {
+        kite::log("swap outside the board ignored");
+        return;
+    }
+    a->lastFromCol = a->lastFromRow = -1;
+    b->lastFromCol = b->lastFromRow = -1;
+    const kite::Vec2 e{static_cast<float>(ac - bc) * kCellSize,
+                       static_cast<float>(ar - br) * kCellSize};
+    if (br == kHiddenRow) {
+        b->fallActions.push_back(kite::Show::create());
+    }
+    std::swap(blocks[static_cast<std::size_t>(ac)][static_cast<std::size_t>(ar)],
+              blocks[static_cast<std::size_t>(bc)][static_cast<std::size_t>(br)]);
+    for (PuzzleBlock* block : {a, b}) {
+        if (!block->sprite) {
+            continue;
+        }
+        block->sprite->stopAllActions();
+        if (!block->isToggle) {
+            block->sprite->setScale(1.0F);
+        }
+    }
+    if (b->sprite) {
+        b->sprite->runAction(kite::MoveBy::create(0.05, e));
+    }
+    if (a->sprite) {
+        a->sprite->runAction(kite::MoveBy::create(0.05, -e));
+    }
+}
+
+bool GameScene::isNear(kite::Vec2 a, kite::Vec2 b) const {
+    for (kite::Vec2 step : {kite::Vec2{-1.0F, 0.0F}, kite::Vec2{1.0F, 0.0F},
+                            kite::Vec2{0.0F, -1.0F}, kite::Vec2{0.0F, 1.0F}}) {
+        if (a + step == b) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int GameScene::checkValidMove(kite::Vec2 cell) const {
+    struct Pattern {
+        kite::Vec2 first;
+        kite::Vec2 second;
+        const char* line;
+    };
+    static constexpr Pattern kPatterns[] = {
+        {{-1.0F, 0.0F}, {-2.0F, 0.0F}, "왼쪽 2개 성공"},
+        {{1.0F, 0.0F}, {2.0F, 0.0F}, "오른쪽 2개 성공"},
+        {{0.0F, 1.0F}, {0.0F, 2.0F}, "위 2개 성공"},
+        {{0.0F, -1.0F}, {0.0F, -2.0F}, "아래 2개 성공"},
+        {{1.0F, 0.0F}, {-1.0F, 0.0F}, "오른쪽, 왼쪽 성공"},
+        {{0.0F, 1.0F}, {0.0F, -1.0F}, "위, 아래 성공"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const Pattern& p = kPatterns[i];
+        if (checkTypeCombination(cell, cell + p.first, cell + p.second)) {
+            kite::log("%s", p.line);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool GameScene::checkTypeCombination(kite::Vec2 a, kite::Vec2 b, kite::Vec2 c) const {
+    int types[3] = {0, 0, 0};
+    const kite::Vec2 cells[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        const int column = static_cast<int>(std::lround(cells[i].x));
+        const int row = static_cast<int>(std::lround(cells[i].y));
+        if (!onVisibleBoard(column, row) || typeAt(column, row) == BLOCK_HOLE) {
+            return false;
+        }
+        types[i] = typeAt(column, row);
+    }
+    return checkSameType(types[0], types[1]) && checkSameType(types[1], types[2]) &&
+           checkSameType(types[0], types[2]);
+}
+
+void GameScene::setEnableButtons(bool on) {
+    if (pauseButton != nullptr) {
+        pauseButton->setTouchEnabled(on);
+    }
+    if (skillButton != nullptr) {
+        skillButton->setTouchEnabled(on && skillGauge >= 100);
+    }
+    for (const auto& button : itemButtons) {
+        button->setTouchEnabled(on);
+    }
+}
+
+}  // namespace quibo
