@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/app_delegate.hpp"
 #include "app/host_bridge.hpp"
@@ -72,9 +74,16 @@ int saveScreenshot(kite::Application& app, const std::string& path) {
     return 0;
 }
 
+// Frames keep the game's own pace, also headless: pictures decode and replies arrive in real
+// time, so N frames show what a player would see after N / 60 seconds.
 int runFrames(kite::Application& app, int frames, bool draw) {
+    const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kFrameSeconds));
+    auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < frames && !app.director().isEnding(); ++i) {
         app.step(kFrameSeconds, draw);
+        next += frameTime;
+        std::this_thread::sleep_until(next);
     }
     return 0;
 }
