@@ -10,41 +10,19 @@
 #include "kite/files/files.hpp"
 #include "kite/files/missing_assets.hpp"
 #include "kite/testing/driver.hpp"
-#include "support/game_fixture.hpp"
+#include "support/baked_game_fixture.hpp"
 
 #ifdef QUIBO_RESOURCES_DIR
 
 namespace quibo {
 namespace {
 
-class BakedAssetsTest : public testing::FreshGame {
+class BakedAssetsTest : public testing::BakedGame {
   protected:
-    void SetUp() override {
-        FreshGame::SetUp();
-        kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
-        kite::AudioEngine::installNullInstance();
-        kite::missing_assets::clear();
-    }
-    void TearDown() override {
-        driver_.reset();
-        delegate_.reset();
-        FreshGame::TearDown();
-        kite::AudioEngine::shutdownInstance();
-    }
-    kite::testing::Driver& launch(LaunchOptions options) {
-        delegate_ = std::make_unique<AppDelegate>(std::move(options));
-        kite::testing::DriverOptions driverOptions;
-        driverOptions.assetRoot = QUIBO_RESOURCES_DIR;
-        driver_ = std::make_unique<kite::testing::Driver>(driverOptions, delegate_.get());
-        return *driver_;
-    }
     static kite::Vec2 centreOf(kite::Node* node) {
         return node->convertToWorldSpace(
             {node->getContentSize().width / 2.0F, node->getContentSize().height / 2.0F});
     }
-
-    std::unique_ptr<AppDelegate> delegate_;
-    std::unique_ptr<kite::testing::Driver> driver_;
 };
 
 TEST_F(BakedAssetsTest, LanguageScreenToTheNextScreenFindsEveryAsset) {

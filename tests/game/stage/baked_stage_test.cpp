@@ -13,34 +13,19 @@
 #include "kite/files/missing_assets.hpp"
 #include "kite/testing/driver.hpp"
 #include "stage/game_scene.hpp"
-#include "support/game_fixture.hpp"
+#include "support/baked_game_fixture.hpp"
 
 #ifdef QUIBO_RESOURCES_DIR
 
 namespace quibo {
 namespace {
 
-class BakedStageTest : public testing::FreshGame {
+class BakedStageTest : public testing::BakedGame {
   protected:
-    void SetUp() override {
-        FreshGame::SetUp();
-        kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
-        kite::AudioEngine::installNullInstance();
-        kite::missing_assets::clear();
-    }
-    void TearDown() override {
-        driver_.reset();
-        delegate_.reset();
-        FreshGame::TearDown();
-        kite::AudioEngine::shutdownInstance();
-    }
     // Steps until the stage runs and waits for the player (pictures load on worker threads,
     // so this polls in real time as well).
     GameScene* openStage(int stage) {
-        delegate_ = std::make_unique<AppDelegate>(LaunchOptions{.language = "kr", .stage = stage});
-        kite::testing::DriverOptions options;
-        options.assetRoot = QUIBO_RESOURCES_DIR;
-        driver_ = std::make_unique<kite::testing::Driver>(options, delegate_.get());
+        launch(LaunchOptions{.language = "kr", .stage = stage});
         for (int frame = 0; frame < 60 * 60; ++frame) {
             auto* game = screenLayerOf<GameScene>(driver_->director().getRunningScene());
             if (game != nullptr && game->gameState == STATE_IDLE && game->movesLeft > 0 &&
@@ -54,9 +39,6 @@ class BakedStageTest : public testing::FreshGame {
         }
         return nullptr;
     }
-
-    std::unique_ptr<AppDelegate> delegate_;
-    std::unique_ptr<kite::testing::Driver> driver_;
 };
 
 TEST_F(BakedStageTest, FirstStageOpensWithEveryAssetAndTakesADrag) {
