@@ -4,7 +4,7 @@
 // connections for a bounded time, and prints requests/s with p50/p99 latency.
 //
 //   quibo_server_load [--players N] [--connections N] [--seconds S] [--login-connections N]
-//                     [--server PATH]
+//                     [--io-threads N] [--server PATH]
 
 #include <signal.h>
 #include <sodium.h>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "http_server.hpp"
+#include "io_pool.hpp"
 #include "sqlite_storage.hpp"
 
 extern char** environ;
@@ -57,6 +58,9 @@ struct Options {
     // milliseconds on purpose, and a connection waiting for one sends nothing else.
     int loginConnections = 4;
     std::string serverBinary = QUIBO_SERVER_BINARY;
+    // Both servers get the same number of HTTP threads, so the fixed reply stays a fair measure
+    // of what the HTTP layer alone can do.
+    int ioThreads = 2;
 };
 
 enum Kind { Ranking, StageClear, UseBulb, Login, KindCount };
@@ -228,12 +232,12 @@ void print(const char* label, const Result& r) {
 }
 
 // The fixed reply: the server's own HTTP layer with a handler that answers one constant text.
-int serveFixed(const std::string& portFile) {
-    asio::io_context loop(1);
+int serveFixed(const std::string& portFile, int ioThreads) {
+    quibo::server::IoPool loops(ioThreads);
     quibo::server::HttpServer server(
-        loop, {8 * 1024, 30, false},
+        loops, {8 * 1024, 30, false},
         [](std::string_view, std::string_view, const quibo::server::HttpRespond& respond) {
-            respond({200, R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})"});
+            respond({200, R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})", {}});
         });
     std::string error;
     if (!server.listen("127.0.0.1", 0, error)) {
@@ -242,7 +246,8 @@ int serveFixed(const std::string& portFile) {
     }
     std::ofstream(portFile + ".tmp") << server.port() << '\n';
     std::filesystem::rename(portFile + ".tmp", portFile);
-    loop.run();
+    // Ends on SIGTERM (the default action): nothing to finish for a constant reply.
+    loops.join();
     return 0;
 }
 
@@ -258,6 +263,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.seconds = std::clamp(std::atof(value), 0.5, 120.0);
         } else if (flag == "--login-connections") {
             o.loginConnections = std::max(0, std::atoi(value));
+        } else if (flag == "--io-threads") {
+            o.ioThreads = std::clamp(std::atoi(value), 1, 64);
         } else if (flag == "--server") {
             o.serverBinary = value;
         } else {
@@ -270,14 +277,14 @@ bool parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--serve-fixed") {
-        return serveFixed(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--serve-fixed") {
+        return serveFixed(argv[2], std::clamp(std::atoi(argv[3]), 1, 64));
     }
     Options o;
     if (!parse(argc, argv, o) || sodium_init() < 0) {
         std::fprintf(stderr,
                      "usage: quibo_server_load [--players N] [--connections N] [--seconds S] "
-                     "[--login-connections N] [--server PATH]\n");
+                     "[--login-connections N] [--io-threads N] [--server PATH]\n");
         return 2;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "quibo_load_XXXXXX").string();
@@ -292,19 +299,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const pid_t fixed = spawn({std::filesystem::canonical("/proc/self/exe").string(),
-                               "--serve-fixed", (folder / "fixed.port").string()});
+    const pid_t fixed =
+        spawn({std::filesystem::canonical("/proc/self/exe").string(), "--serve-fixed",
+               (folder / "fixed.port").string(), std::to_string(o.ioThreads)});
     const pid_t game =
         spawn({o.serverBinary, "--port", "0", "--port-file", (folder / "game.port").string(),
-               "--database", database, "--access-log", "off", "--hash-threads", "2"});
+               "--database", database, "--access-log", "off", "--hash-threads", "2", "--io-threads",
+               std::to_string(o.ioThreads)});
     const int fixedPort = waitForPort(folder / "fixed.port");
     const int gamePort = waitForPort(folder / "game.port");
     int status = 1;
     if (fixed > 0 && game > 0 && fixedPort > 0 && gamePort > 0) {
         std::printf(
             "%d connections (and %d more only logging in against the game), %.1f s per "
-            "run\n",
-            o.connections, o.loginConnections, o.seconds);
+            "run, %d HTTP threads in each server\n",
+            o.connections, o.loginConnections, o.seconds, o.ioThreads);
         const auto baseline = run(fixedPort, o, true);
         const auto mix = run(gamePort, o, false);
         std::vector<double> fixedAll;

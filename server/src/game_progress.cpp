@@ -50,7 +50,7 @@ void GameService::stageClear(const Query& q, Respond& respond) {
     const StoreStatus status = accountChanged && resultChanged
                                    ? storage_.saveStageClear(*account, result)
                                : resultChanged  ? storage_.saveStageResult(account->id, result)
-                               : accountChanged ? storage_.updateAccount(*account)
+                               : accountChanged ? storage_.updateProgress(*account)
                                                 : StoreStatus::Ok;
     if (status != StoreStatus::Ok) {
         respond(failure("STAGE_CLEAR", 500, "storage failed"));
@@ -81,8 +81,8 @@ void GameService::ranking(const Query& q, Respond& respond) {
         top.push_back(rankRow(row));
     }
     json near = json::array();
-    if (const auto account = storage_.accountByNickname(*nickname)) {
-        for (const RankRow& row : rankings_.near(at, account->id, 2)) {
+    if (const auto accountId = storage_.accountIdByNickname(*nickname)) {
+        for (const RankRow& row : rankings_.near(at, *accountId, 2)) {
             near.push_back(rankRow(row));
         }
     }

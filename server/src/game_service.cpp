@@ -183,7 +183,7 @@ std::optional<Account> GameService::accountFor(const Query& q, std::string_view 
 }
 
 bool GameService::save(const Account& account, std::string_view type, Respond& respond) {
-    if (storage_.updateAccount(account) != StoreStatus::Ok) {
+    if (storage_.updateProgress(account) != StoreStatus::Ok) {
         respond(failure(type, 500, "storage failed"));
         return false;
     }

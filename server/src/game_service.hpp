@@ -1,7 +1,8 @@
 #pragma once
 // The rules the server decides, one handler per request TYPE of the protocol. Runs on the
-// server's single request loop; only password hashing leaves it (for the hash pool) and
-// comes back through a `Handoff`. Every reply is a JSON object whose "TYPE" is the request's.
+// server's one game thread (HTTP threads queue requests to it); only password hashing leaves
+// it (for the hash pool) and comes back through a `Handoff`. Every reply is a JSON object whose
+// "TYPE" is the request's.
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,7 @@ struct Reply {
 };
 
 using Respond = std::function<void(Reply)>;
-// Hands a job back to the request loop. Opened when work leaves the loop, so the loop keeps
+// Hands a job back to the game loop. Opened when work leaves the loop, so the loop keeps
 // running (even while stopping) until every handoff has come back.
 using Handoff = std::function<void(std::function<void()>)>;
 using OpenHandoff = std::function<Handoff()>;
@@ -100,6 +101,7 @@ class GameService {
     nlohmann::json rankRow(const RankRow& row) const;
     std::optional<Account> accountFor(const Query& q, std::string_view param, std::string_view type,
                                       Respond& respond);
+    // Writes the account's counts and flags (never its identity); a 500 reply when that fails.
     bool save(const Account& account, std::string_view type, Respond& respond);
     std::optional<int> itemByName(std::string_view name) const;
     std::string randomName(std::string_view prefix, std::size_t length) const;
@@ -117,7 +119,7 @@ class GameService {
     std::unordered_map<std::int64_t, Display> displays_;
     std::unordered_set<std::int64_t> loginsInFlight_;
     std::int64_t lastSeq_ = 0;
-    // Group commit: the requests of one turn of the loop share a transaction, and their replies
+    // Group commit: the requests queued on the game loop share a transaction, and their replies
     // wait until it is committed, so nothing is acknowledged that a crash could take back.
     bool batchOpen_ = false;
     std::vector<std::pair<Respond, Reply>> held_;

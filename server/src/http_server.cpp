@@ -1,6 +1,8 @@
 #include "http_server.hpp"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
@@ -31,12 +33,19 @@ bool tooLarge(const beast::error_code& ec) {
 
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
   public:
-    Session(HttpServer& server, tcp::socket socket)
-        : server_(server), stream_(std::move(socket)), buffer_(server.limits_.maxRequestBytes) {}
+    Session(HttpServer& server, asio::io_context& loop, tcp::socket socket)
+        : server_(server),
+          loop_(loop),
+          stream_(std::move(socket)),
+          buffer_(server.limits_.maxRequestBytes) {}
 
     void start() { read(); }
 
     // Closes the connection when it is waiting for a request; a busy one closes after replying.
+    void closeIfIdleLater() {
+        asio::post(loop_, [self = shared_from_this()] { self->closeIfIdle(); });
+    }
+
     void closeIfIdle() {
         if (!busy_) {
             beast::error_code ignored;
@@ -45,7 +54,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         }
     }
 
-    ~Session() { server_.forget(this); }
+    ~Session() { server_.forget(); }
 
   private:
     void read() {
@@ -71,7 +80,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
             // The request cannot be trusted as a whole: answer and hang up.
             method_ = "-";
             path_ = "-";
-            write({400, tooLarge(ec) ? kTooLarge : kMalformed}, false);
+            write({400, tooLarge(ec) ? kTooLarge : kMalformed, {}}, false);
             return;
         }
         const auto& request = parser_->get();
@@ -79,8 +88,12 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         const std::string_view target(request.target().data(), request.target().size());
         path_ = std::string(target.substr(0, target.find('?')));
         keepAlive_ = request.keep_alive();
-        server_.handler_(method_, target, [self = shared_from_this()](HttpReply reply) {
-            self->write(std::move(reply), self->keepAlive_);
+        // The tracked executor keeps this loop running until the answer has come back.
+        auto home = asio::prefer(loop_.get_executor(), asio::execution::outstanding_work.tracked);
+        server_.handler_(method_, target, [self = shared_from_this(), home](HttpReply reply) {
+            asio::dispatch(home, [self, reply = std::move(reply)]() mutable {
+                self->write(std::move(reply), self->keepAlive_);
+            });
         });
     }
 
@@ -92,7 +105,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         response_->set(http::field::content_type, "application/json; charset=utf-8");
         response_->set(http::field::cache_control, "no-store");
         response_->keep_alive(keepAlive);
-        response_->body() = std::move(reply.body);
+        response_->body() = reply.render ? reply.render() : std::move(reply.body);
         response_->prepare_payload();
         // Logged before the reply leaves, so a client that has its answer finds the line.
         logAccess();
@@ -128,6 +141,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
     }
 
     HttpServer& server_;
+    asio::io_context& loop_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -140,8 +154,12 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
     bool busy_ = false;
 };
 
-HttpServer::HttpServer(asio::io_context& loop, HttpLimits limits, HttpHandler handler)
-    : loop_(loop), limits_(limits), handler_(std::move(handler)), acceptor_(loop), retry_(loop) {}
+HttpServer::HttpServer(IoPool& loops, HttpLimits limits, HttpHandler handler)
+    : loops_(loops),
+      limits_(limits),
+      handler_(std::move(handler)),
+      acceptor_(loops.first()),
+      retry_(loops.first()) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -172,15 +190,20 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port, std::str
     return true;
 }
 
+// Accepting, the retry timer and stopping all run on the first loop.
 void HttpServer::accept() {
-    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& home = loops_.next();
+    acceptor_.async_accept(home, [this, &home](beast::error_code ec, tcp::socket socket) {
+        if (stopping()) {
+            return;  // the socket, if any, closes as it goes
+        }
         if (ec) {
-            if (ec != asio::error::operation_aborted && !stopping_) {
+            if (ec != asio::error::operation_aborted) {
                 // Out of descriptors, most likely: wait a little instead of spinning on it.
                 serverLog("accept failed: %s; retrying in 100 ms", ec.message().c_str());
                 retry_.expires_after(std::chrono::milliseconds(100));
                 retry_.async_wait([this](beast::error_code waited) {
-                    if (!waited && !stopping_) {
+                    if (!waited && !stopping()) {
                         accept();
                     }
                 });
@@ -189,35 +212,49 @@ void HttpServer::accept() {
         }
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto session = std::make_shared<Session>(*this, std::move(socket));
-        sessions_.insert(session);
-        session->start();
+        auto session = std::make_shared<Session>(*this, home, std::move(socket));
+        {
+            const std::lock_guard lock(sessionsMutex_);
+            sessions_.insert(session);
+        }
+        asio::post(home, [session] { session->start(); });
         accept();
     });
 }
 
-void HttpServer::forget(Session* /*session*/) {
+void HttpServer::forget() {
     // The ending session's own entry has already expired.
+    const std::lock_guard lock(sessionsMutex_);
     std::erase_if(sessions_, [](const std::weak_ptr<Session>& weak) { return weak.expired(); });
 }
 
 void HttpServer::stop() {
-    if (stopping_) {
+    if (stopping_.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
-    stopping_ = true;
-    beast::error_code ignored;
-    acceptor_.close(ignored);
-    retry_.cancel();
-    // Copied first: a session that ends while we walk the set removes itself from it.
+    asio::post(loops_.first(), [this] {
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+        retry_.cancel();
+        closeAll();
+        loops_.release();
+    });
+}
+
+void HttpServer::closeAll() {
+    // Copied first: a session that ends meanwhile removes itself from the set.
     std::vector<std::shared_ptr<Session>> live;
-    for (const auto& weak : sessions_) {
-        if (auto session = weak.lock()) {
-            live.push_back(std::move(session));
+    {
+        const std::lock_guard lock(sessionsMutex_);
+        for (const auto& weak : sessions_) {
+            if (auto session = weak.lock()) {
+                live.push_back(std::move(session));
+            }
         }
     }
-    for (const auto& session : live) {
-        session->closeIfIdle();
+    // Each on its own loop, after its start (posted there earlier from this same loop).
+    for (auto& session : live) {
+        session->closeIfIdleLater();
     }
 }
 

@@ -1,27 +1,35 @@
 #pragma once
-// HTTP/1.1 on Boost.Beast over one Asio loop: keep-alive connections, bounded request sizes,
-// idle time-outs, one access-log line per request (never the query string), and a graceful
-// stop that lets requests in flight finish.
+// HTTP/1.1 on Boost.Beast over the loops of an IoPool: keep-alive connections, bounded request
+// sizes, idle time-outs, one access-log line per request (never the query string), and a
+// graceful stop that lets requests in flight finish. Each connection lives on one loop; the
+// handler may answer from any thread, the reply is written on the connection's own.
 
-#include <boost/asio/io_context.hpp>
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "io_pool.hpp"
 
 namespace quibo::server {
 
 struct HttpReply {
     unsigned status = 200;
     std::string body;  // JSON text
+    // When set, makes the body on the connection's own thread (so whoever answers need not
+    // spend its time on serialising).
+    std::function<std::string()> render;
 };
 
+// Called exactly once, from any thread, maybe later; it holds the connection's loop open.
 using HttpRespond = std::function<void(HttpReply)>;
-// Method, target (path and query); `respond` is called exactly once on the loop, maybe later.
+// Method, target (path and query); runs on the connection's loop thread.
 using HttpHandler =
     std::function<void(std::string_view method, std::string_view target, HttpRespond respond)>;
 
@@ -33,7 +41,7 @@ struct HttpLimits {
 
 class HttpServer {
   public:
-    HttpServer(boost::asio::io_context& loop, HttpLimits limits, HttpHandler handler);
+    HttpServer(IoPool& loops, HttpLimits limits, HttpHandler handler);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -41,23 +49,26 @@ class HttpServer {
     // Binds and starts accepting; false with `error` set when the address cannot be used.
     bool listen(const std::string& address, std::uint16_t port, std::string& error);
     std::uint16_t port() const { return port_; }
-    // Stops accepting, closes idle connections and lets busy ones finish their request.
+    // Stops accepting, closes idle connections and lets busy ones finish their request; then
+    // the loops end. Safe from any thread.
     void stop();
-    bool stopping() const { return stopping_; }
+    bool stopping() const { return stopping_.load(std::memory_order_acquire); }
 
     class Session;
 
   private:
     void accept();
-    void forget(Session* session);
+    void closeAll();
+    void forget();
 
-    boost::asio::io_context& loop_;
+    IoPool& loops_;
     HttpLimits limits_;
     HttpHandler handler_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_;
     std::uint16_t port_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    std::mutex sessionsMutex_;  // sessions start and end on every loop
     std::set<std::weak_ptr<Session>, std::owner_less<std::weak_ptr<Session>>> sessions_;
 };
 

@@ -7,10 +7,12 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "game_service.hpp"
 #include "hash_pool.hpp"
 #include "http_server.hpp"
+#include "io_pool.hpp"
 #include "server_log.hpp"
 #include "sqlite_storage.hpp"
 
@@ -25,18 +27,20 @@ std::string toJsonText(const nlohmann::json& body) {
 }
 
 HttpReply toHttp(const Reply& reply) {
-    return {reply.status, toJsonText(reply.body)};
+    return {reply.status, toJsonText(reply.body), {}};
 }
 
-void route(GameService& service, std::string_view method, std::string_view target,
-           const HttpRespond& respond) {
+// Runs on a connection's I/O thread: everything that needs no game state is done here, the
+// rest is queued for the game's thread.
+void route(asio::io_context& game, GameService& service, std::string_view method,
+           std::string_view target, const HttpRespond& respond) {
     const auto mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
     const std::string_view rawQuery =
         mark == std::string_view::npos ? std::string_view{} : target.substr(mark + 1);
     const std::string_view type = GameService::typeOfPath(path);
     if (type.empty()) {
-        respond({404, R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"no such route"})"});
+        respond({404, R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"no such route"})", {}});
         return;
     }
     if (method != "GET" && method != "POST") {
@@ -49,7 +53,12 @@ void route(GameService& service, std::string_view method, std::string_view targe
         respond(toHttp(GameService::badRequest(type, problem)));
         return;
     }
-    service.handle(path, *query, [respond](Reply reply) { respond(toHttp(reply)); });
+    asio::post(game, [&service, path = std::string(path), query = std::move(*query), respond] {
+        service.handle(path, query, [respond](Reply reply) {
+            respond(
+                {reply.status, {}, [body = std::move(reply.body)] { return toJsonText(body); }});
+        });
+    });
 }
 
 std::optional<ShopCatalog> loadShop(const Settings& settings) {
@@ -93,6 +102,8 @@ int runServer(const Settings& settings) {
     serverLog("database %s at schema version %d", settings.databasePath.c_str(),
               storage->schemaVersion());
 
+    // The game's loop, run by this thread: every rule and every storage call happens on it, so
+    // nothing there takes a lock. HTTP lives on the I/O threads and queues requests here.
     asio::io_context loop(1);
     HashPool hashes(settings.hashThreads, static_cast<std::size_t>(settings.hashQueueLimit),
                     settings.hashMemoryKiB, settings.hashPasses);
@@ -107,10 +118,12 @@ int runServer(const Settings& settings) {
     GameService service(settings, *storage, *loadShop(settings), hashes, openHandoff);
     service.loadRankings();
 
-    HttpServer http(loop,
-                    {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
-                    [&service](std::string_view method, std::string_view target,
-                               HttpRespond respond) { route(service, method, target, respond); });
+    IoPool io(settings.ioThreads);
+    HttpServer http(
+        io, {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
+        [&loop, &service](std::string_view method, std::string_view target, HttpRespond respond) {
+            route(loop, service, method, target, respond);
+        });
     // Before the port is announced, so a signal right after start already stops gracefully.
     asio::signal_set signals(loop, SIGTERM, SIGINT);
     signals.async_wait([&http](const boost::system::error_code& ec, int number) {
@@ -129,10 +142,19 @@ int runServer(const Settings& settings) {
               settings.testClock ? ", TEST CLOCK" : "");
     if (!settings.portFile.empty() && !writePortFile(settings.portFile, http.port())) {
         serverLog("error: cannot write the port file %s", settings.portFile.c_str());
+        // The listener already waits on an HTTP thread: stopped there before it goes away.
+        http.stop();
+        io.join();
         return 1;
     }
 
+    // Once HTTP has finished (every request answered), the game loop runs dry and ends.
+    std::thread closer([&] {
+        io.join();
+        asio::post(loop, [&signals] { signals.cancel(); });
+    });
     loop.run();
+    closer.join();
     serverLog("stopped");
     return 0;
 }

@@ -33,6 +33,7 @@ constexpr Option kOptions[] = {
     {"--hash-memory-kib", "hash_memory_kib", Kind::Integer},
     {"--hash-passes", "hash_passes", Kind::Integer},
     {"--hash-threads", "hash_threads", Kind::Integer},
+    {"--io-threads", "io_threads", Kind::Integer},
     {"--login-free-attempts", "login_free_attempts", Kind::Integer},
     {"--login-base-delay", "login_base_delay_seconds", Kind::Integer},
     {"--login-max-delay", "login_max_delay_seconds", Kind::Integer},
@@ -43,7 +44,7 @@ constexpr const char* kUsage =
     "usage: quibo_server [--config FILE] [--bind ADDR] [--port N] [--database FILE]\n"
     "  [--shop-table FILE] [--port-file FILE] [--access-log on|off] [--bulb-charge-second N]\n"
     "  [--autologin-code CODE] [--hash-memory-kib N] [--hash-passes N] [--hash-threads N]\n"
-    "  [--login-free-attempts N] [--login-base-delay S] [--login-max-delay S]\n"
+    "  [--io-threads N] [--login-free-attempts N] [--login-base-delay S] [--login-max-delay S]\n"
     "  [--test-clock on|off]\n"
     "The auto-login pass code may also come from the environment (QUIBO_AUTOLOGIN_PASSCODE).\n";
 
@@ -187,6 +188,7 @@ bool apply(const json& o, Settings& s, std::string& error) {
            take(o, "hash_memory_kib", s.hashMemoryKiB, error, kMinHashMemoryKiB, 4 * 1024 * 1024) &&
            take(o, "hash_passes", s.hashPasses, error, kMinHashPasses, 64) &&
            take(o, "hash_threads", s.hashThreads, error, 1, 64) &&
+           take(o, "io_threads", s.ioThreads, error, 1, 64) &&
            take(o, "hash_queue_limit", s.hashQueueLimit, error, 1, 100000) &&
            take(o, "login_free_attempts", s.loginFreeAttempts, error, 1, 1000) &&
            take(o, "login_base_delay_seconds", s.loginBaseDelaySeconds, error, 1, 86400) &&

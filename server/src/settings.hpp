@@ -43,6 +43,9 @@ struct Settings {
     int hashThreads = 2;
     int hashQueueLimit = 64;
 
+    // Threads that read, parse and write HTTP; the rules themselves run on one thread apart.
+    int ioThreads = 2;
+
     // Failed log-ins: after this many in a row, each further attempt waits a growing delay.
     int loginFreeAttempts = 3;
     int loginBaseDelaySeconds = 2;

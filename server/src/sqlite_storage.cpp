@@ -176,8 +176,9 @@ class SqliteStorage::Checkpointer {
 };
 
 struct SqliteStorage::Statements {
-    std::unique_ptr<Statement> byLoginId, byNickname, byId, loginIdExists, nicknameExists;
-    std::unique_ptr<Statement> insertAccount, updateAccount;
+    std::unique_ptr<Statement> byLoginId, byNickname, byId, idByNickname, loginIdExists,
+        nicknameExists;
+    std::unique_ptr<Statement> insertAccount, updateAccount, updateProgress;
     std::unique_ptr<Statement> stageResults, stageResult, upsertResult, deleteResults;
     std::unique_ptr<Statement> rankedRows, rankedAccounts, maxSeq;
     std::unique_ptr<Statement> begin, commit, rollback, health;
@@ -198,6 +199,10 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
+    // Each connection is used by one thread only: SQLite's global memory accounting (a mutex
+    // on every allocation) buys nothing here. Only possible before SQLite starts.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -282,6 +287,7 @@ bool SqliteStorage::prepareAll(std::string& error) {
     return make(s.byLoginId, "SELECT " + columns + " FROM accounts WHERE login_id = ?") &&
            make(s.byNickname, "SELECT " + columns + " FROM accounts WHERE nickname = ?") &&
            make(s.byId, "SELECT " + columns + " FROM accounts WHERE id = ?") &&
+           make(s.idByNickname, "SELECT id FROM accounts WHERE nickname = ?") &&
            make(s.loginIdExists, "SELECT 1 FROM accounts WHERE login_id = ?") &&
            make(s.nicknameExists, "SELECT 1 FROM accounts WHERE nickname = ?") &&
            make(s.insertAccount,
@@ -292,6 +298,10 @@ bool SqliteStorage::prepareAll(std::string& error) {
            make(s.updateAccount,
                 "UPDATE accounts SET login_id=?, nickname=?, avatar=?, is_guest=?, "
                 "password_hash=?, bulb_count=?, bulb_since=?, item_arrow=?, item_clock=?, "
+                "item_glasses=?, item_bomb=?, stages_cleared=?, invention_count=?, is_played=?, "
+                "is_cleared=? WHERE id=?") &&
+           make(s.updateProgress,
+                "UPDATE accounts SET bulb_count=?, bulb_since=?, item_arrow=?, item_clock=?, "
                 "item_glasses=?, item_bomb=?, stages_cleared=?, invention_count=?, is_played=?, "
                 "is_cleared=? WHERE id=?") &&
            make(s.stageResults,
@@ -359,6 +369,16 @@ std::optional<Account> SqliteStorage::accountById(std::int64_t id) {
     return found;
 }
 
+std::optional<std::int64_t> SqliteStorage::accountIdByNickname(std::string_view nickname) {
+    Statement& st = statements_->idByNickname->bind(nickname);
+    std::optional<std::int64_t> id;
+    if (st.step() == SQLITE_ROW) {
+        id = st.integer(0);
+    }
+    st.reset();
+    return id;
+}
+
 bool SqliteStorage::loginIdExists(std::string_view loginId) {
     return statements_->loginIdExists->bind(loginId).runStatus() == SQLITE_ROW;
 }
@@ -402,6 +422,20 @@ StoreStatus SqliteStorage::updateAccount(const Account& account) {
     return writeAccount(account);
 }
 
+StoreStatus SqliteStorage::writeProgress(const Account& a) {
+    const auto& i = a.items;
+    return statements_->updateProgress
+                   ->bind(a.bulbCount, a.bulbSince, i[0], i[1], i[2], i[3], a.stagesCleared,
+                          a.inventionCount, a.isPlayed, a.isCleared, a.id)
+                   .run()
+               ? StoreStatus::Ok
+               : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStorage::updateProgress(const Account& account) {
+    return writeProgress(account);
+}
+
 std::vector<StageResult> SqliteStorage::stageResults(std::int64_t accountId) {
     std::vector<StageResult> results;
     Statement& st = statements_->stageResults->bind(accountId);
@@ -443,7 +477,7 @@ StoreStatus SqliteStorage::inUnit(const std::function<bool()>& writes) {
 
 StoreStatus SqliteStorage::saveStageClear(const Account& account, const StageResult& r) {
     return inUnit([&] {
-        return writeAccount(account) == StoreStatus::Ok &&
+        return writeProgress(account) == StoreStatus::Ok &&
                statements_->upsertResult
                    ->bind(account.id, r.stage, r.bestScore, r.stars, r.reachedSeq)
                    .run();
@@ -459,7 +493,7 @@ StoreStatus SqliteStorage::saveStageResult(std::int64_t accountId, const StageRe
 
 StoreStatus SqliteStorage::resetProgress(const Account& account) {
     return inUnit([&] {
-        return writeAccount(account) == StoreStatus::Ok &&
+        return writeProgress(account) == StoreStatus::Ok &&
                statements_->deleteResults->bind(account.id).run();
     });
 }

@@ -28,10 +28,12 @@ class SqliteStorage final : public Storage {
     std::optional<Account> accountByLoginId(std::string_view loginId) override;
     std::optional<Account> accountByNickname(std::string_view nickname) override;
     std::optional<Account> accountById(std::int64_t id) override;
+    std::optional<std::int64_t> accountIdByNickname(std::string_view nickname) override;
     bool loginIdExists(std::string_view loginId) override;
     bool nicknameExists(std::string_view nickname) override;
     StoreStatus insertAccount(Account& account) override;
     StoreStatus updateAccount(const Account& account) override;
+    StoreStatus updateProgress(const Account& account) override;
     std::vector<StageResult> stageResults(std::int64_t accountId) override;
     std::optional<StageResult> stageResult(std::int64_t accountId, int stage) override;
     StoreStatus saveStageClear(const Account& account, const StageResult& result) override;
@@ -54,6 +56,7 @@ class SqliteStorage final : public Storage {
     bool migrate(std::string& error);
     std::optional<Account> oneAccount(Statement& statement);
     StoreStatus writeAccount(const Account& account);
+    StoreStatus writeProgress(const Account& account);
     void rollback();
     StoreStatus inUnit(const std::function<bool()>& writes);
 

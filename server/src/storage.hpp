@@ -33,6 +33,8 @@ class Storage {
     virtual std::optional<Account> accountByLoginId(std::string_view loginId) = 0;
     virtual std::optional<Account> accountByNickname(std::string_view nickname) = 0;
     virtual std::optional<Account> accountById(std::int64_t id) = 0;
+    // Just the id: answered from the nickname index alone.
+    virtual std::optional<std::int64_t> accountIdByNickname(std::string_view nickname) = 0;
     virtual bool loginIdExists(std::string_view loginId) = 0;
     virtual bool nicknameExists(std::string_view nickname) = 0;
 
@@ -40,6 +42,10 @@ class Storage {
     virtual StoreStatus insertAccount(Account& account) = 0;
     // Writes every field but the id (a guest becoming a member changes its ID and nickname).
     virtual StoreStatus updateAccount(const Account& account) = 0;
+    // Writes only the counts and flags (bulbs, items, progress), never the identity (login ID,
+    // nickname, avatar, guest flag, password hash): the cheap write of the frequent requests,
+    // as the unique indexes on the identity stay untouched.
+    virtual StoreStatus updateProgress(const Account& account) = 0;
 
     virtual std::vector<StageResult> stageResults(std::int64_t accountId) = 0;
     virtual std::optional<StageResult> stageResult(std::int64_t accountId, int stage) = 0;

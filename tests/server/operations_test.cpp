@@ -1,5 +1,7 @@
 // Operations: a SIGKILL in the middle of a burst keeps every acknowledged result, SIGTERM lets
-// the request in flight finish, and bad settings stop the server before it serves anything.
+// the request in flight finish, requests from many connections at once (spread over several
+// HTTP threads) change one player's counts exactly, and bad settings stop the server before it
+// serves anything.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,6 +88,39 @@ TEST_F(CrashTest, KilledMidBurstKeepsEveryAcknowledgedStageClear) {
     }
 }
 
+class ConcurrencyTest : public ServerTest {
+  protected:
+    ConcurrencyTest() : ServerTest({"--autologin-code", kPassCode, "--io-threads", "4"}) {}
+
+    // `clients` connections at once, each sending `each` requests; the successes counted.
+    int burst(int clients, int each, const std::string& pathAndQuery) {
+        std::atomic<int> successes{0};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < each; ++i) {
+                    const Answer answer = server.call(pathAndQuery);
+                    EXPECT_EQ(answer.status, 200) << answer.text;
+                    successes += succeeded(answer.body) ? 1 : 0;
+                }
+            });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        return successes;
+    }
+};
+
+TEST_F(ConcurrencyTest, ManyConnectionsChangeOnePlayersCountsExactly) {
+    const std::string id = guest()["ID"];
+    // A lost update (two threads reading the same count) would show as a count off by some.
+    EXPECT_EQ(burst(8, 10, "/plus_item/?id=" + id + "&item=Arrow"), 80);
+    EXPECT_EQ(record(id)["ITEM_COUNT"][0], 80);
+    EXPECT_EQ(burst(8, 12, "/use_item/?id=" + id + "&item=item_arrow"), 80);
+    EXPECT_EQ(record(id)["ITEM_COUNT"][0], 0);
+}
+
 class ShutdownTest : public ServerTest {
   protected:
     // Slow hashes, so a log-in is surely still in flight when the signal comes.
@@ -109,16 +144,16 @@ TEST_F(ShutdownTest, SigtermFinishesTheRequestInFlight) {
 class HashBurstTest : public ServerTest {
   protected:
     static std::filesystem::path configFile() {
-        static const std::filesystem::path file = [] {
-            const auto path = std::filesystem::temp_directory_path() /
-                              ("quibo_burst_" + std::to_string(::getpid()) + ".json");
-            std::ofstream(path) << R"({"hash_queue_limit": 1, "hash_threads": 1,
-                                      "hash_passes": 20})";
-            return path;
-        }();
-        return file;
+        return std::filesystem::temp_directory_path() /
+               ("quibo_burst_" + std::to_string(::getpid()) + ".json");
     }
-    HashBurstTest() : ServerTest({"--config", configFile().string(), "--hash-threads", "1"}) {}
+    // Written for every test (the destructor removes it), so repeated runs find it too.
+    static std::string writeConfig() {
+        std::ofstream(configFile())
+            << R"({"hash_queue_limit": 1, "hash_threads": 1, "hash_passes": 20})";
+        return configFile().string();
+    }
+    HashBurstTest() : ServerTest({"--config", writeConfig(), "--hash-threads", "1"}) {}
     ~HashBurstTest() override { std::filesystem::remove(configFile()); }
 };
 
@@ -247,6 +282,7 @@ TEST(SettingsTest, BadSettingsStopTheServerWithAReason) {
         {{"--config", lowCost}, "hash_memory_kib must be a whole number from 19456"},
         {{"--port", "70000"}, "port must be a whole number from 0 to 65535"},
         {{"--port", "80x"}, "bad value: --port"},
+        {{"--io-threads", "0"}, "io_threads must be a whole number from 1 to 64"},
         {{"--frobnicate", "1"}, "unknown flag"},
         {{"--autologin-code", "has space"}, "autologin_code must be printable ASCII"},
         {{"--database", database, "--bind", "not-an-address", "--port", "0"}, "bad bind address"},
