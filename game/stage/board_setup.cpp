@@ -153,18 +153,4 @@ void GameScene::drawBlockNormalAniamation(float /*dt*/) {
     }
 }
 
-void GameScene::setItemCount(int item, int delta) {
-    if (item < 0 || item >= static_cast<int>(gameData->itemCounts.size())) {
-        return;
-    }
-    int& count = gameData->itemCounts[static_cast<std::size_t>(item)];
-    count += delta;
-    if (item < static_cast<int>(itemButtons.size())) {
-        if (auto* label = dynamic_cast<kite::LabelAtlas*>(
-                itemButtons[static_cast<std::size_t>(item)]->findDescendantByName("label"))) {
-            label->setString(formatText("%d", count));
-        }
-    }
-}
-
 }  // namespace quibo

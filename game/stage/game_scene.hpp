@@ -179,6 +179,18 @@ class GameScene : public kite::Layer {
     void findSkillRecycle();
     void drawSkillRecycle();
     void drawSkillGauge();
+    void glowSKillButton();
+    void useItem(int index);
+    void doUseItem(const std::string& name);
+    void enableItemButton(float dt);
+    void drawDoubleScore();
+    void blinkDoubleScore();
+    void drawMoveTimePlus();
+    void endOfTimePlus();
+    void drawBomb();
+    void drawFeverStart();
+    // The stage's stars from the final score, raised in the game data and never lowered.
+    void setStageStars();
     void drawTutorial();
     void endOfTutorial();
     void selectSkill(kite::Widget* sender, kite::TouchEventType type);
@@ -235,6 +247,9 @@ class GameScene : public kite::Layer {
     bool changeMode = false;
     int changeTurns = 0;
     bool feverOn = false;
+    int feverCount = 0;
+    kite::Ptr<kite::Sprite> feverFrame;
+    bool bombing = false;
     int comboLevel = 0;
     int chainCount = 0;
 
@@ -296,6 +311,8 @@ class GameScene : public kite::Layer {
     std::vector<kite::Ptr<kite::Button>> itemButtons;
     kite::Ptr<kite::ProgressTimer> skillBar;
     kite::Ptr<kite::Sprite> skillGlow;
+    // The glow on the skill button while the gauge is full; the skill is usable only with it.
+    kite::Ptr<kite::ParticleSystem> skillReady;
     kite::Ptr<kite::LabelAtlas> scoreLabel;
     kite::Ptr<kite::LabelAtlas> movesLabel;
     kite::Ptr<kite::LabelAtlas> stageLabel;

@@ -260,7 +260,7 @@ void GameScene::setEnableButtons(bool on) {
         pauseButton->setTouchEnabled(on);
     }
     if (skillButton != nullptr) {
-        skillButton->setTouchEnabled(on && skillGauge >= 100);
+        skillButton->setTouchEnabled(on && skillReady);
     }
     for (const auto& button : itemButtons) {
         button->setTouchEnabled(on);

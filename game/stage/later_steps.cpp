@@ -1,6 +1,6 @@
-// Steps of the turn that belong to the special blocks, the skill gauge, the items, the land
-// skills, the fever and the tutorial. Each one here is a stand-in that keeps the sequencer's
-// transitions whole; the real step replaces it in its own file.
+// Steps of the turn that belong to the special blocks, the land skills and the tutorial. Each one
+// here is a stand-in that keeps the sequencer's transitions whole; the real step replaces it in its
+// own file.
 
 #include "kite/base/log.hpp"
 #include "stage/game_scene.hpp"
@@ -48,26 +48,13 @@ void GameScene::changeSwitch() {
     toggleTurn = true;
 }
 
-// --- skill gauge, items, land skills: stand-in ------------------------------------------
+// --- land skills: stand-in, the skill button does nothing yet ---------------------------
 
-void GameScene::checkSKillPercent() {}
-void GameScene::drawSkillGauge() {}
 void GameScene::findSkillLightning() {}
 void GameScene::drawSkillLightning() {}
 void GameScene::findSkillRecycle() {}
 void GameScene::drawSkillRecycle() {}
 void GameScene::selectSkill(kite::Widget* /*sender*/, kite::TouchEventType /*type*/) {}
-void GameScene::selectItem(kite::Widget* /*sender*/, kite::TouchEventType /*type*/) {}
-
-// --- fever: stand-in: the stage leaves straight after the end popup ----------------------
-
-void GameScene::checkFever() {
-    gameState = STATE_LEAVE;
-}
-void GameScene::drawFever() {}
-void GameScene::drawFeverRemoveLightning() {
-    gameState = STATE_LEAVE;
-}
 
 // --- tutorial: stand-in ---------------------------------------------------------------------
 

@@ -38,6 +38,10 @@ void GameScene::drawBlockScore() {
         label->runAction(kite::Sequence::create(kite::MoveBy::create(0.5, {0.0F, 50.0F}),
                                                 kite::FadeOut::create(0.3),
                                                 kite::RemoveSelf::create()));
+        if (bombing) {
+            // The bomb takes the cell now; the usual removal with its flights never runs.
+            blockAt(index % 8, index / 8)->type = BLOCK_EMPTY;
+        }
     }
 }
 

@@ -90,10 +90,11 @@ TEST_F(MissionTest, WinWithTheStorySeenAsksForTheResultPopupAndLeavesAfterThePop
     GameData* data = GameData::getInstance();
     data->outroSeen[0] = true;
     GameScene& game =
-        open({.missionType = MISSION_COLLECT, .moveLimit = 9, .kinds = {0}, .counts = {3}},
+        open({.missionType = MISSION_COLLECT, .moveLimit = 5, .kinds = {0}, .counts = {3}},
              kOneMoveBoard);
     dragBy(2, 0, {0.0F, 130.0F});
     trace();
+    // Four moves left make no fever lightning: the map follows straight after the popup.
     EXPECT_FALSE(data->outroPending);
     EXPECT_TRUE(data->resultPopupPending);
     EXPECT_EQ(callsOf("playEffect", "sound/fx_mission_complete.mp3"), 1);

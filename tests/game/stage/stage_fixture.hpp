@@ -29,6 +29,8 @@ struct StageSetup {
     std::vector<int> counts{};
     std::vector<int> rainbowSchedule{};
     int shape = 0;
+    std::vector<int> gaugeGains{};
+    std::vector<int> starScores{};
 };
 
 // A state the sequencer entered and when (seconds since the trace began).
@@ -85,17 +87,24 @@ class StageTest : public AppTest {
                "children": [{"type": "text", "name": "textGoal", "text": "", "fontSize": 30}]},
               {"type": "button", "name": "button_Pause", "size": [100, 100],
                "position": [1100, 2500]},
-              {"type": "button", "name": "button_Skill", "size": [150, 150],
+              {"type": "button", "name": "button_Skill", "tag": 10, "size": [150, 150],
                "position": [150, 300]},
-              {"type": "button", "name": "button_Item_0", "size": [120, 120], "position": [400, 300],
+              {"type": "button", "name": "button_Item_0", "tag": 0, "size": [120, 120],
+               "position": [400, 300],
                "children": [{"type": "sprite", "name": "spriteCountBack", "size": [40, 40]}]},
-              {"type": "button", "name": "button_Item_1", "size": [120, 120], "position": [550, 300],
+              {"type": "button", "name": "button_Item_1", "tag": 1, "size": [120, 120],
+               "position": [550, 300],
                "children": [{"type": "sprite", "name": "spriteCountBack", "size": [40, 40]}]},
-              {"type": "button", "name": "button_Item_2", "size": [120, 120], "position": [700, 300],
+              {"type": "button", "name": "button_Item_2", "tag": 2, "size": [120, 120],
+               "position": [700, 300],
                "children": [{"type": "sprite", "name": "spriteCountBack", "size": [40, 40]}]},
-              {"type": "button", "name": "button_Item_3", "size": [120, 120], "position": [850, 300],
+              {"type": "button", "name": "button_Item_3", "tag": 3, "size": [120, 120],
+               "position": [850, 300],
                "children": [{"type": "sprite", "name": "spriteCountBack", "size": [40, 40]}]},
-              {"type": "node", "name": "nodeMovePlus"},
+              {"type": "node", "name": "nodeMovePlus", "children": [
+                {"type": "sprite", "name": "plus_0", "visible": false},
+                {"type": "sprite", "name": "plus_1", "visible": false},
+                {"type": "sprite", "name": "plus_2", "visible": false}]},
               {"type": "node", "name": "nodeChange"}]}})");
         writeFile("images/ui/popup_notice.csb", R"({"version": 1, "root": {"name": "root",
             "children": [{"type": "text", "name": "text_Title", "text": "", "fontSize": 40},
@@ -137,6 +146,8 @@ class StageTest : public AppTest {
         stage->goalBlockCounts = setup.counts;
         stage->rainbowSchedule = setup.rainbowSchedule;
         stage->puzzleTypeNo = setup.shape;
+        stage->skillGaugeGains = setup.gaugeGains;
+        stage->starScores = setup.starScores;
         data->stageList = {stage};
         data->nowStage = 0;
         data->nowLand = 0;
