@@ -44,6 +44,9 @@ void GameScene::countNeedBlock(kite::Node* /*node*/, int index) {
     }
     kite::LabelAtlas& label = *missionLabels[i];
     const int v = labelValue(label);
+    if (v <= 0) {
+        return;  // the goal was met while this copy was still flying: nothing left to count
+    }
     label.setString(formatText("%d", v - 1));
     if (v == 1) {
         drawCheckMark({missionSigns[i]->getPositionX() + 10.0F, label.getPositionY()});

@@ -106,6 +106,19 @@ TEST_F(MissionTest, WinWithTheStorySeenAsksForTheResultPopupAndLeavesAfterThePop
     EXPECT_NE(screenLayerOf<WorldMapScene>(driver().scene()), nullptr);
 }
 
+TEST_F(MissionTest, CopiesArrivingAfterTheGoalCountNothing) {
+    GameScene& game =
+        open({.missionType = MISSION_COLLECT, .moveLimit = 5, .kinds = {0}, .counts = {3}},
+             kOneMoveBoard);
+    // A line of four flies four copies at a goal of three.
+    for (int copy = 0; copy < 4; ++copy) {
+        game.countNeedBlock(nullptr, 0);
+    }
+    EXPECT_EQ(game.missionLabels[0]->getString(), "0");
+    EXPECT_EQ(game.missionLabels[0]->getParent(), nullptr);
+    EXPECT_EQ(callsOf("playEffect", "sound/check.wav"), 1);
+}
+
 TEST_F(MissionTest, CounterMissionsCountDownAndCheckOff) {
     GameScene& game =
         open({.missionType = MISSION_SKILL, .moveLimit = 9, .skillGoal = 2}, kOneMoveBoard);
