@@ -169,6 +169,17 @@ class GameScene : public kite::Layer {
     void findGrow();
     void runGrow();
     void makeMovingLightning();
+    // A bolt reaching a cell of its row clears what a bolt clears there.
+    void lightningMovingPosition(kite::Node* bolt, kite::Vec2 cell);
+    // The colour neighbours a glue block may spread into, in the order of the lightning search.
+    std::vector<kite::Vec2> findNearGrow(int column, int row) const;
+    void checkGlueCount();
+    // A tap on a glue block, timed by the system clock against the last one.
+    void tapGlue(int column, int row);
+    // The block's special picture is replaced by the named animation of its kind.
+    kite::Ptr<kite::Node> showSpecialAnimation(PuzzleBlock& block, int kind,
+                                               const std::string& animation, float& seconds);
+    void drawSpecialScore(const PuzzleBlock& block, int column, int row);
     void checkFever();
     void drawFever();
     void drawFeverRemoveLightning();

@@ -61,8 +61,7 @@ void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed)
         return;
     }
     if (block->type == BLOCK_GLUE) {
-        // The taps that break glue are counted by the glue's own step.
-        glueCell = {static_cast<float>(column), static_cast<float>(row)};
+        tapGlue(column, row);
         return;
     }
     if (!(block->type < 20 || block->type == BLOCK_RAINBOW)) {

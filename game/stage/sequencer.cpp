@@ -120,7 +120,10 @@ void GameScene::runState() {
             break;
         case STATE_GROW:
             runGrow();
-            setNeedDelayTime(1000000000.0F);
+            // The grown glue moves the turn on when it settles; a turn without growth goes on.
+            if (gameState == STATE_GROW) {
+                setNeedDelayTime(1000000000.0F);
+            }
             break;
         case STATE_LIGHTNING:
             makeMovingLightning();

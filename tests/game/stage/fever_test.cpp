@@ -102,10 +102,12 @@ TEST_F(FeverTest, TimeLeftTurnsIntoLightningsAndTheGaugeLosesFiveSecondsEach) {
     for (int frame = 0; frame < 600 && game.gameState != STATE_REMOVE; ++frame) {
         driver().step();
     }
+    // Counted before the removal sets them off.
+    EXPECT_EQ(lightningBlocks(game), 2);
+    EXPECT_EQ(game.lightningList.size(), 2U);
     driver().advance(0.35);
     // Under one step left shows as none.
     EXPECT_FLOAT_EQ(game.timeGauge->getPercentage(), 0.0F);
-    EXPECT_EQ(lightningBlocks(game), 2);
 }
 
 TEST_F(FeverTest, FourMovesLeftGoStraightToTheStarsAndTheMap) {
