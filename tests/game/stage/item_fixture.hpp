@@ -8,8 +8,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "http_test_server.hpp"
+#include "kite/base/main_thread.hpp"
 #include "net/plumo_network.hpp"
 #include "net/server_settings.hpp"
 #include "stage_fixture.hpp"
@@ -55,13 +57,16 @@ class ItemStageTest : public StageTest {
     }
 
     // Steps until every report sent has been answered; false after a few seconds.
+    // Waits for the server's replies without moving the game's clock, so how long the network
+    // takes never changes what the stage has done by the next check.
     bool settleNetwork() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (PlumoNetwork::getInstance()->pendingRequests() != 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            driver().step();
+            kite::MainThreadQueue::instance().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }

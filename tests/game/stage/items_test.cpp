@@ -21,8 +21,9 @@ TEST_F(ItemTest, EachUseIsReportedToTheServerWithThePlayerAndTheItemName) {
         EXPECT_EQ(requests[0].queryParam("id"), "player%20one");
         EXPECT_EQ(requests[0].queryParam("item"), names[index]);
         EXPECT_EQ(callsOf("playEffect", formatText("sound/fx_item_use_%d.mp3", index)), 1);
-        // Every use locks all item buttons for a second.
-        driver().advance(1.1);
+        // Every use locks all item buttons for a second; the clock's three "+" marks hold input
+        // for 1.5 s.
+        driver().advance(1.6);
         settle();
     }
 }
