@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/host_bridge.hpp"
@@ -20,6 +21,7 @@
 #include "http_test_server.hpp"
 #include "kite/audio/audio_engine.hpp"
 #include "kite/audio/null_audio_backend.hpp"
+#include "kite/base/main_thread.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/testing/driver.hpp"
@@ -102,8 +104,18 @@ class NetTest : public FreshGame {
         return true;
     }
     // Until every request sent has had its completion run.
+    // Replies are handed over without moving the game's clock, so timers (the bulb countdown)
+    // see exactly the frames a test steps, however long the network takes.
     bool settle() {
-        return stepUntil([this] { return network().pendingRequests() == 0; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (network().pendingRequests() != 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            kite::MainThreadQueue::instance().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     int hostCount(const std::string& call) const {
