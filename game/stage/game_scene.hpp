@@ -202,10 +202,34 @@ class GameScene : public kite::Layer {
     void drawFeverStart();
     // The stage's stars from the final score, raised in the game data and never lowered.
     void setStageStars();
+    void selectItem(kite::Widget* sender, kite::TouchEventType type);
+
+    // --- land skills (skill_*.cpp) ------------------------------------------------------------
+    void selectSkill(kite::Widget* sender, kite::TouchEventType type);
+    void useSkill();
+    void skillSpecial(float dt);
+    void endOfStop();
+    void drawMinusSelect(float dt);
+    void drawChangeBox(int index);
+    void drawSkillChangeCount();
+    // A tap on the board while the change skill lasts marks or unmarks a block.
+    void touchChangeMode(int column, int row);
+    kite::Button* getSkillButton() const { return skillButton; }
+
+    // --- tutorial (tutorial*.cpp) -------------------------------------------------------------
+    struct TutorialMove {
+        PuzzleBlock* from = nullptr;
+        PuzzleBlock* to = nullptr;
+        float topY = -1.0F;
+    };
     void drawTutorial();
     void endOfTutorial();
-    void selectSkill(kite::Widget* sender, kite::TouchEventType type);
-    void selectItem(kite::Widget* sender, kite::TouchEventType type);
+    // A move to show, with its line lit above the shade; none on a board without a move.
+    std::optional<TutorialMove> findTutorialMove();
+    // The shown move after a trial exchange of (column, row) with its neighbour in the
+    // direction (0 above, 1 below, 2 left, 3 right); none when the exchange makes no line.
+    std::optional<TutorialMove> makeTutorialMoveArray(int type, int column, int row, int direction);
+    bool isTouchedTutorialBlock(kite::Vec2 point, const PuzzleBlock* block) const;
 
     // A particle effect from its file, read once per stage (null when the file is unusable).
     kite::Ptr<kite::ParticleSystem> makeEffect(const std::string& plistName);
@@ -257,6 +281,10 @@ class GameScene : public kite::Layer {
     bool noMoveReset = false;
     bool changeMode = false;
     int changeTurns = 0;
+    int changeCount = 0;
+    // Cell indices (column + 8 x row) of the two blocks marked for an exchange, -1 when none.
+    int changeFirst = -1;
+    int changeSecond = -1;
     bool feverOn = false;
     int feverCount = 0;
     kite::Ptr<kite::Sprite> feverFrame;
@@ -270,7 +298,8 @@ class GameScene : public kite::Layer {
     bool selecting = false;
     bool paused = false;
     bool minusSelect = false;
-    int pickedColor = -1;
+    // The colour-pick shimmer's step while it runs, then the colour picked.
+    int pickedColour = -1;
     // The glue block last tapped, as (column, row): state 13 pops it.
     kite::Vec2 glueCell{-1.0F, -1.0F};
     bool movesFrozen = false;

@@ -51,6 +51,7 @@ void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed)
         pickColor(block->type);
     }
     if (changeMode) {
+        touchChangeMode(column, row);
         return;
     }
     if (block->isToggle) {
@@ -82,28 +83,6 @@ void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed)
     } else {
         selecting = false;
     }
-}
-
-void GameScene::pickColor(int colour) {
-    // The pick animation itself belongs to the skill that asked for the pick.
-    minusSelect = false;
-    pickedColor = colour;
-    setInputEnabled(false);
-    for (int column = 0; column < kBoardColumns; ++column) {
-        for (int row = 0; row < kVisibleRows; ++row) {
-            PuzzleBlock* cell = blockAt(column, row);
-            if (!cell->isColor()) {
-                continue;
-            }
-            if (cell->matchSprite) {
-                cell->matchSprite->setOpacity(0);
-            }
-            if (cell->type == colour) {
-                matchList.push_back(column + 8 * row);
-            }
-        }
-    }
-    gameState = STATE_REMOVE;
 }
 
 void GameScene::onTouchMoved(kite::Touch& touch) {
