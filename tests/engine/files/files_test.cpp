@@ -12,7 +12,7 @@
 namespace kite {
 namespace {
 
-using test::TempDir;
+using quibo::test::TempDir;
 
 class FilesTest : public ::testing::Test {
   protected:

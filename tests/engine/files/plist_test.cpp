@@ -162,7 +162,7 @@ TEST(PlistValue, ConvertsLeniently) {
 }
 
 TEST(PlistLoad, ReadsThroughFilesAndNamesTheFileInErrors) {
-    test::TempDir tmp;
+    quibo::test::TempDir tmp;
     tmp.write("data/ok.plist", wrap("<dict><key>k</key><string>v</string></dict>"));
     tmp.write("data/bad.plist", wrap("<dict><key>k</key></dict>"));
     Files files;

@@ -23,7 +23,7 @@ class SettingsStoreTest : public ::testing::Test {
 
     fs::path file() const { return tmp.path() / "prefs" / "settings.json"; }
 
-    test::TempDir tmp;
+    quibo::test::TempDir tmp;
     std::vector<std::string> logged;
 
   private:
@@ -111,7 +111,7 @@ TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndDefaultsStart) {
             EXPECT_TRUE(store.getBool("sound", true));
             ASSERT_EQ(logged.size(), 1U);
             EXPECT_NE(logged[0].find("settings.json.corrupt"), std::string::npos) << logged[0];
-            EXPECT_EQ(test::slurp(fs::path(file()) += ".corrupt"), c.contents);
+            EXPECT_EQ(quibo::test::slurp(fs::path(file()) += ".corrupt"), c.contents);
             EXPECT_FALSE(fs::exists(file()));
             store.setBool("sound", false);
             ASSERT_TRUE(store.flush());

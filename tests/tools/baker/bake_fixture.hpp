@@ -11,28 +11,13 @@
 #include <string>
 
 #include "bake.hpp"
+#include "temp_dir.hpp"
 
 namespace quibo::baker::testing {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quibo_baker_XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using quibo::test::TempDir;
 
 inline std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -16,6 +16,7 @@
 
 #include "board_shape.hpp"
 #include "render.hpp"
+#include "temp_dir.hpp"
 #include "viewer_options.hpp"
 
 namespace quibo::viewer {
@@ -23,23 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "quibo_viewer_XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using quibo::test::TempDir;
 
 struct OptionCase {
     std::vector<std::string> arguments;

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-namespace kite::test {
+namespace quibo::test {
 
 class TempDir {
   public:
     TempDir() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "kite-files-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "quibo-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed";
         }
@@ -48,4 +48,4 @@ inline std::string slurp(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace kite::test
+}  // namespace quibo::test
