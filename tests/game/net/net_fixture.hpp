@@ -27,7 +27,7 @@
 #include "kite/testing/driver.hpp"
 #include "net/plumo_network.hpp"
 #include "net/server_settings.hpp"
-#include "support/game_fixture.hpp"
+#include "support/client_game_fixture.hpp"
 
 namespace quibo::testing {
 
@@ -48,40 +48,12 @@ struct Received {
     std::vector<std::string> replies;
 };
 
-class NetTest : public FreshGame {
+class NetTest : public ClientGame {
   protected:
     void SetUp() override {
         FreshGame::SetUp();
-        for (const char* name :
-             {kServerUrlVariable, kAutoLoginPassCodeVariable, kServerCaFileVariable}) {
-            unsetenv(name);
-        }
-        kite::AudioEngine::installNullInstance();
-        setHostBridge(std::make_unique<BusyRecorder>(hostCalls));
-        writeServerSettings({{"baseUrl", server.url("")}});
-        kite::testing::DriverOptions options;
-        options.assetRoot = assets().string();
-        driver_ = std::make_unique<kite::testing::Driver>(options);
-        driver_->runScene(kite::Scene::create());
+        startClient(std::make_unique<BusyRecorder>(hostCalls), {{"baseUrl", server.url("")}});
     }
-    void TearDown() override {
-        // The client goes first so no reply can arrive into a half torn-down run.
-        PlumoNetwork::destroyInstance();
-        GameData::destroyInstance();
-        driver_.reset();
-        setHostBridge(nullptr);
-        FreshGame::TearDown();
-        kite::AudioEngine::shutdownInstance();
-    }
-
-    void writeServerSettings(const nlohmann::json& settings) const {
-        std::filesystem::create_directories(userFolder());
-        std::ofstream(userFolder() / kServerSettingsFileName) << settings.dump();
-    }
-
-    kite::testing::Driver& driver() { return *driver_; }
-    kite::EventDispatcher& events() { return driver_->director().getEventDispatcher(); }
-    PlumoNetwork& network() { return *PlumoNetwork::getInstance(); }
 
     // Listens under `type` as a screen does: the listener keeps a copy of each reply text.
     std::shared_ptr<Received> listen(const std::string& type) {
@@ -99,7 +71,7 @@ class NetTest : public FreshGame {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            driver_->step();
+            driver().step();
         }
         return true;
     }
@@ -121,13 +93,6 @@ class NetTest : public FreshGame {
     int hostCount(const std::string& call) const {
         return static_cast<int>(std::count(hostCalls.begin(), hostCalls.end(), call));
     }
-    int overlays() {
-        int count = 0;
-        for (const auto& child : driver_->scene()->getChildren()) {
-            count += dynamic_cast<InternetErrorLayer*>(child.get()) != nullptr ? 1 : 0;
-        }
-        return count;
-    }
     // The title's music, playing as it would be when a request goes out.
     void startMusic() const {
         const auto path = assets() / "sound" / "bgm.mp3";
@@ -144,9 +109,6 @@ class NetTest : public FreshGame {
 
     quibo::test::HttpTestServer server;
     std::vector<std::string> hostCalls;
-
-  private:
-    std::unique_ptr<kite::testing::Driver> driver_;
 };
 
 }  // namespace quibo::testing

@@ -23,7 +23,7 @@
 #include "net/server_settings.hpp"
 #include "server_fixture.hpp"
 #include "server_process.hpp"
-#include "support/game_fixture.hpp"
+#include "support/client_game_fixture.hpp"
 
 namespace quibo::server::testing {
 namespace {
@@ -38,46 +38,27 @@ class QuietHost final : public HostBridge {
     void drawExitPopup(const std::string& /*title*/, const std::string& /*message*/) override {}
 };
 
-class GameClientTest : public quibo::testing::FreshGame {
+class GameClientTest : public quibo::testing::ClientGame {
   protected:
     void SetUp() override {
         FreshGame::SetUp();
         ASSERT_TRUE(server.start()) << server.log();
-        for (const char* name :
-             {kServerUrlVariable, kAutoLoginPassCodeVariable, kServerCaFileVariable}) {
-            unsetenv(name);
-        }
-        kite::AudioEngine::installNullInstance();
-        setHostBridge(std::make_unique<QuietHost>());
-        std::filesystem::create_directories(userFolder());
-        std::ofstream(userFolder() / kServerSettingsFileName) << json{
-            {"baseUrl", "http://127.0.0.1:" + std::to_string(server.port())},
-            {"autoLoginPassCode", kPassCode}}.dump();
-        kite::testing::DriverOptions options;
-        options.assetRoot = assets().string();
-        driver_ = std::make_unique<kite::testing::Driver>(options);
-        driver_->runScene(kite::Scene::create());
-    }
-    void TearDown() override {
-        PlumoNetwork::destroyInstance();
-        GameData::destroyInstance();
-        driver_.reset();
-        setHostBridge(nullptr);
-        FreshGame::TearDown();
-        kite::AudioEngine::shutdownInstance();
+        startClient(std::make_unique<QuietHost>(),
+                    {{"baseUrl", "http://127.0.0.1:" + std::to_string(server.port())},
+                     {"autoLoginPassCode", kPassCode}});
     }
 
     // Sends as a screen does and waits for the reply event of the same TYPE.
     json send(const char* type, const std::vector<std::string>& arguments) {
         auto text = std::make_shared<std::string>();
-        auto& events = driver_->director().getEventDispatcher();
+        auto& events = driver().director().getEventDispatcher();
         events.addCustomEventListener(
             type, [text](kite::EventCustom& event) { *text = PlumoNetwork::replyText(event); });
         PlumoNetwork::getInstance()->sendData(type, arguments);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (PlumoNetwork::getInstance()->pendingRequests() > 0 &&
                std::chrono::steady_clock::now() < deadline) {
-            driver_->step();
+            driver().step();
         }
         EXPECT_EQ(overlays(), 0) << type << ": the connection-error overlay came up";
         EXPECT_FALSE(text->empty()) << type << ": no reply event";
@@ -85,18 +66,7 @@ class GameClientTest : public quibo::testing::FreshGame {
         EXPECT_EQ(reply.value("TYPE", ""), type) << *text;
         return reply;
     }
-    int overlays() {
-        int count = 0;
-        for (const auto& child : driver_->scene()->getChildren()) {
-            count += dynamic_cast<InternetErrorLayer*>(child.get()) != nullptr ? 1 : 0;
-        }
-        return count;
-    }
-
     ServerProcess server{{"--autologin-code", kPassCode}};
-
-  private:
-    std::unique_ptr<kite::testing::Driver> driver_;
 };
 
 TEST_F(GameClientTest, SignUpLogInAndAutoLogin) {
