@@ -209,7 +209,7 @@ std::optional<std::vector<std::uint8_t>> drawNumbers(const RecipeFields& f) {
     return drawNumberFont(recipe);
 }
 
-constexpr std::array<std::pair<std::string_view, PictureDrawer>, 7> kDrawers{{
+constexpr DrawerTable<7> kDrawers{{
     {"background", drawBackground},
     {"button", drawButton},
     {"panel", drawPanel},
@@ -222,10 +222,8 @@ constexpr std::array<std::pair<std::string_view, PictureDrawer>, 7> kDrawers{{
 }  // namespace
 
 PictureDrawer pictureDrawer(std::string_view kind) {
-    for (const auto& [name, drawer] : kDrawers) {
-        if (name == kind) {
-            return drawer;
-        }
+    if (PictureDrawer drawer = findDrawer(kDrawers, kind)) {
+        return drawer;
     }
     return stagePictureDrawer(kind);
 }

@@ -343,7 +343,7 @@ Png drawSpark(const RecipeFields& f) {
     return finish(f, canvas);
 }
 
-constexpr std::array<std::pair<std::string_view, PictureDrawer>, 11> kStageDrawers{{
+constexpr DrawerTable<11> kStageDrawers{{
     {"rainbowOrb", drawRainbowOrb},
     {"spark", drawSpark},
     {"icon", drawIconKind},
@@ -360,12 +360,7 @@ constexpr std::array<std::pair<std::string_view, PictureDrawer>, 11> kStageDrawe
 }  // namespace
 
 PictureDrawer stagePictureDrawer(std::string_view kind) {
-    for (const auto& [name, drawer] : kStageDrawers) {
-        if (name == kind) {
-            return drawer;
-        }
-    }
-    return nullptr;
+    return findDrawer(kStageDrawers, kind);
 }
 
 }  // namespace quibo::baker
