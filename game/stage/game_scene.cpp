@@ -268,8 +268,12 @@ void GameScene::setInputEnabled(bool on) {
 void GameScene::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
     checkTutorial();
-    // Tutorials come with the tutorial layer; until then a stage with them starts like any.
-    tutorialIndices.clear();
+    if (!tutorialIndices.empty()) {
+        // The time limit waits for the end of the tutorial.
+        drawTutorialShade();
+        drawTutorial();
+        return;
+    }
     if (timeLimit != -1) {
         startTimeLimit(static_cast<float>(timeLimit));
     }

@@ -230,6 +230,22 @@ class GameScene : public kite::Layer {
     // direction (0 above, 1 below, 2 left, 3 right); none when the exchange makes no line.
     std::optional<TutorialMove> makeTutorialMoveArray(int type, int column, int row, int direction);
     bool isTouchedTutorialBlock(kite::Vec2 point, const PuzzleBlock* block) const;
+    // The page shown now (a child of the stage's scene with kTutorialLayerTag), or null.
+    class TutorialLayer* tutorialLayer() const;
+    void drawTutorialShade();
+    // A move or skill page whose move or skill has been made: its turn ends the page. (A turn
+    // that passes before, like the first check of the board, leaves the page alone.)
+    bool tutorialPageDone() const;
+    // The end of a done page: the next page, or the end of the tutorial time.
+    void endTutorialPage();
+    // The first tap while a move or skill page waits for one.
+    void closeTutorialBalloon();
+    // Whether exchanging (column, row) with its neighbour in the direction makes a line; the
+    // board and the match lists are left as they were.
+    bool tutorialLineAfter(int column, int row, int direction);
+    std::optional<TutorialMove> tryTutorialMove(int column, int row, int direction);
+    // From the first page until the tutorial time has ended.
+    bool tutorialRunning = false;
 
     // A particle effect from its file, read once per stage (null when the file is unusable).
     kite::Ptr<kite::ParticleSystem> makeEffect(const std::string& plistName);

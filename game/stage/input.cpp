@@ -9,6 +9,7 @@
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
 #include "stage/game_scene.hpp"
+#include "stage/tutorial_layer.hpp"
 
 namespace quibo {
 
@@ -25,9 +26,39 @@ kite::Vec2 cellVec(int column, int row) {
 
 }  // namespace
 
+// The first tap of a move or skill page puts its balloon and the shade away; the skill page
+// waits until the gauge has finished filling, so the skill is ready when it is pointed at.
+void GameScene::closeTutorialBalloon() {
+    TutorialLayer* layer = tutorialLayer();
+    const int type = layer != nullptr ? layer->getType() : -1;
+    if (type != 0 && type != 1) {
+        return;
+    }
+    if (type == 1) {
+        if (skillBar && skillBar->getNumberOfRunningActions() > 0) {
+            return;
+        }
+        if (skillButton != nullptr) {
+            skillButton->setTouchEnabled(true);
+        }
+    }
+    tutorialWaitTap = false;
+    if (tutorialShade) {
+        tutorialShade->runAction(kite::FadeTo::create(0.3, 0));
+    }
+    layer->removeBalloon();
+}
+
 bool GameScene::onTouchBegan(kite::Touch& touch) {
+    if (tutorialPageDone() && tutorialLayer() != nullptr) {
+        // A skill page whose skill was used without a turn of its own (a skill that only
+        // changes the score or the limits): the next touch ends it, so the board never stays
+        // locked behind a finished page.
+        endTutorialPage();
+        return false;
+    }
     if (tutorialWaitTap) {
-        // The tutorial layer takes over this tap when it exists.
+        closeTutorialBalloon();
         return false;
     }
     if (paused || feverOn) {
@@ -68,10 +99,19 @@ void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed)
     if (!(block->type < 20 || block->type == BLOCK_RAINBOW)) {
         return;
     }
+    const TutorialLayer* layer = tutorialLayer();
     if (!selecting) {
+        claimed = true;
+        if (layer != nullptr &&
+            !(layer->getType() == 0 && isTouchedTutorialBlock(point, layer->getBlockFrom()))) {
+            return;  // only the shown block may be picked up
+        }
         touchStart = point;
         selecting = true;
-        claimed = true;
+        return;
+    }
+    if (layer != nullptr &&
+        !(layer->getType() == 0 && isTouchedTutorialBlock(point, layer->getBlockTo()))) {
         return;
     }
     touchEnd = point;
@@ -113,8 +153,11 @@ void GameScene::onTouchMoved(kite::Touch& touch) {
     if (!isMovable(target->type) || (target->isToggle && target->type != BLOCK_RAINBOW)) {
         return;
     }
-    if (getParent() != nullptr && getParent()->getChildByTag(kTutorialLayerTag) != nullptr) {
-        return;  // the tutorial layer decides which drag it accepts
+    int startColumn = 0;
+    int startRow = 0;
+    cellAt(touchStart, startColumn, startRow);
+    if (!tutorialAllows(blockAt(startColumn, startRow), target)) {
+        return;
     }
     gameState = STATE_SWAP;
 }
@@ -124,6 +167,13 @@ void GameScene::onTouchEnded(kite::Touch& /*touch*/) {
 }
 
 void GameScene::swapBlock(bool counted) {
+    if (TutorialLayer* layer = tutorialLayer()) {
+        layer->removeFromParent();
+        for (const auto& hint : tutorialHints) {
+            hint->removeFromParent();
+        }
+        tutorialHints.clear();
+    }
     selecting = false;
     if (counted && !changeMode) {
         globals->playEffect("sound/move.wav");
@@ -182,6 +232,12 @@ void GameScene::swapBlock(bool counted) {
     if (a->sprite) {
         a->sprite->runAction(kite::MoveBy::create(0.05, -e));
     }
+}
+
+bool GameScene::tutorialAllows(const PuzzleBlock* from, const PuzzleBlock* to) const {
+    const TutorialLayer* layer = tutorialLayer();
+    return layer == nullptr ||
+           (layer->getType() == 0 && from == layer->getBlockFrom() && to == layer->getBlockTo());
 }
 
 bool GameScene::isNear(kite::Vec2 a, kite::Vec2 b) const {

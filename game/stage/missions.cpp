@@ -141,13 +141,8 @@ void GameScene::checkGameClear() {
         gameState = STATE_LEAVE;
         return;
     }
-    if (!tutorialIndices.empty()) {
-        skillGauge = 100;
-        drawSkillGauge();
-        endOfTutorial();
-        if (tutorialShade) {
-            tutorialShade->runAction(kite::FadeTo::create(0.3, 160));
-        }
+    if (tutorialPageDone()) {
+        endTutorialPage();
     }
     setInputEnabled(true);
     gameState = STATE_IDLE;

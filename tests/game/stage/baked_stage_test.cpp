@@ -1,5 +1,6 @@
 // A stage on the baked asset tree, opened the way the developer launcher opens it: it asks for
-// no missing asset and takes a drag.
+// no missing asset and takes a drag. The stage is a replay, so its tutorial stays away and the
+// drag is free.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 
 #include "app/app_delegate.hpp"
 #include "app/scene_flow.hpp"
+#include "data/game_data.hpp"
 #include "kite/audio/audio_engine.hpp"
 #include "kite/core/director.hpp"
 #include "kite/files/files.hpp"
@@ -24,8 +26,9 @@ class BakedStageTest : public testing::BakedGame {
   protected:
     // Steps until the stage runs and waits for the player (pictures load on worker threads,
     // so this polls in real time as well).
-    GameScene* openStage(int stage) {
+    GameScene* openReplayedStage(int stage) {
         launch(LaunchOptions{.language = "kr", .stage = stage});
+        GameData::getInstance()->clearedStages = stage + 1;
         for (int frame = 0; frame < 60 * 60; ++frame) {
             auto* game = screenLayerOf<GameScene>(driver_->director().getRunningScene());
             if (game != nullptr && game->gameState == STATE_IDLE && game->movesLeft > 0 &&
@@ -42,7 +45,7 @@ class BakedStageTest : public testing::BakedGame {
 };
 
 TEST_F(BakedStageTest, FirstStageOpensWithEveryAssetAndTakesADrag) {
-    GameScene* game = openStage(0);
+    GameScene* game = openReplayedStage(0);
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(kite::missing_assets::names(), std::vector<std::string>{});
     const int moves = game->movesLeft;
