@@ -9,8 +9,8 @@
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
-#include "kite/scenes/scene_reader.hpp"
 #include "stage/game_scene.hpp"
+#include "stage/resting_lightning.hpp"
 
 namespace quibo {
 
@@ -114,25 +114,7 @@ void GameScene::drawFever() {
     } while (!blockAt(column, row)->isColor());
     PuzzleBlock& block = *blockAt(column, row);
     block.type = BLOCK_LIGHTNING;
-    if (block.sprite) {
-        kite::SceneReader::Loaded rest = kite::SceneReader::loadWithTimeline(
-            "images/game/block_special/lightning/block_lightning_nor.csb");
-        if (rest.root) {
-            rest.root->setAnchorPoint({0.5F, 0.5F});
-            rest.root->setPosition(60.0F, 60.0F);
-            rest.root->setScale(2.0F);
-            block.sprite->addChild(rest.root);
-            if (rest.timeline) {
-                rest.timeline->play(0, true);
-            }
-            rest.root->runAction(kite::ScaleTo::create(0.5, 1.0F));
-            block.specialNode = rest.root;
-        }
-        // The colour picture goes; the lightning on it must stay in sight.
-        block.sprite->setCascadeOpacityEnabled(false);
-        block.sprite->runAction(kite::FadeOut::create(0.5));
-        block.sprite->setLocalZOrder(20);
-    }
+    showRestingLightning(block);
     globals->playEffect("sound/fx_result_star.mp3");
     if (movesLeft != -1) {
         movesLeft -= kFeverStep;

@@ -178,12 +178,14 @@ void GameScene::runState() {
             break;
         case STATE_REMOVE_COLOR: {
             const int colour = static_cast<int>(kite::randomU32() % 5);
+            bool anyColor = false;
             for (int column = 0; column < kBoardColumns; ++column) {
                 for (int row = 0; row < kVisibleRows; ++row) {
                     PuzzleBlock* block = blockAt(column, row);
                     if (!block->isColor()) {
                         continue;
                     }
+                    anyColor = true;
                     if (block->matchSprite) {
                         block->matchSprite->setOpacity(0);
                     }
@@ -194,6 +196,9 @@ void GameScene::runState() {
             }
             if (!matchList.empty()) {
                 gameState = STATE_REMOVE;
+            } else if (!anyColor) {
+                // No colour left to draw: drawing again would never end the turn.
+                gameState = STATE_CHECK_END;
             }
             break;
         }

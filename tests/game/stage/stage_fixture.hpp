@@ -252,9 +252,9 @@ class StageTest : public AppTest {
         driver().release(from + offset);
     }
 
-    // Every state the sequencer enters, frame by frame, until it is idle again, ends the
-    // stage (12) or waits for the end popup (18).
-    std::vector<StateAt> trace(double seconds = 10.0) {
+    // Every state the sequencer enters, frame by frame, until it is idle again (unless
+    // `throughIdle`), ends the stage (12) or waits for the end popup (18).
+    std::vector<StateAt> trace(double seconds = 10.0, bool throughIdle = false) {
         std::vector<StateAt> states{{game_->gameState, 0.0}};
         const float dt = 1.0F / 60.0F;
         double now = 0.0;
@@ -264,8 +264,8 @@ class StageTest : public AppTest {
             if (game_->gameState != states.back().state) {
                 states.push_back({game_->gameState, now});
             }
-            if (game_->gameState == STATE_IDLE || game_->gameState == STATE_LEAVE ||
-                game_->gameState == STATE_FEVER_CHECK) {
+            if ((game_->gameState == STATE_IDLE && !throughIdle) ||
+                game_->gameState == STATE_LEAVE || game_->gameState == STATE_FEVER_CHECK) {
                 break;
             }
         }
