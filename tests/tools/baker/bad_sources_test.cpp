@@ -52,14 +52,14 @@ std::string row(const std::vector<std::string>& values) {
 
 using Changes = std::vector<std::pair<std::size_t, std::string>>;
 
-// Appends a copy of the first stage with some columns changed; the new row is line 22. A
+// Appends a copy of the first stage with some columns changed; the new row is line 102. A
 // stage number of its own keeps the copy's other faults out of the way.
 std::function<void(const fs::path&)> extraStage(Changes changes) {
     return [changes](const fs::path& content) {
         const fs::path file = content / "data/stage_data.tsv";
         auto rows = lines(readText(file));
         auto stage = cells(rows[1]);
-        stage[4] = "20";
+        stage[4] = "100";
         for (const auto& [column, value] : changes) {
             stage[column] = value;
         }
@@ -98,21 +98,21 @@ struct BadSource {
 // 17 puzzleTypeNo, 18 toggleSchedule, 23 introDialog, 25 starScores.
 const BadSource kCases[] = {
     {"StageRowTooShort", appendTo("data/stage_data.tsv", "quibo\thi\thello\n"),
-     "content/data/stage_data.tsv:22: row has 3 cells, the header has 26"},
+     "content/data/stage_data.tsv:102: row has 3 cells, the header has 26"},
     {"StageNumberNotWhole", extraStage({{9, "lots"}}),
-     "content/data/stage_data.tsv:22: column moveLimit: 'lots' is not a whole number"},
+     "content/data/stage_data.tsv:102: column moveLimit: 'lots' is not a whole number"},
     {"StageNumberTwice", extraStage({{4, "0"}}),
-     "content/data/stage_data.tsv:22: stageNo 0 appears twice"},
+     "content/data/stage_data.tsv:102: stageNo 0 appears twice"},
     {"StageBoardMissing", extraStage({{17, "42"}}),
-     "content/data/stage_data.tsv:22: board shape 42 does not exist"},
+     "content/data/stage_data.tsv:102: board shape 42 does not exist"},
     {"StageDialogMissing", extraStage({{23, "no_such_talk"}}),
-     "content/data/stage_data.tsv:22: introDialog names dialog 'no_such_talk'"},
+     "content/data/stage_data.tsv:102: introDialog names dialog 'no_such_talk'"},
     {"StageStarsFalling", extraStage({{25, "300,200,100"}}),
-     "content/data/stage_data.tsv:22: starScores must be three rising positive scores"},
+     "content/data/stage_data.tsv:102: starScores must be three rising positive scores"},
     {"StageColourOutOfRange", extraStage({{14, "7"}}),
-     "content/data/stage_data.tsv:22: goalBlockKinds holds colour 7"},
+     "content/data/stage_data.tsv:102: goalBlockKinds holds colour 7"},
     {"StageScheduleOutOfOrder", extraStage({{18, "150,90"}}),
-     "content/data/stage_data.tsv:22: toggleSchedule must hold rising block serial numbers"},
+     "content/data/stage_data.tsv:102: toggleSchedule must hold rising block serial numbers"},
     {"SellingFloatNotNumber", replaceIn("data/selling.tsv", "\t1.0\t1100", "\tabout\t1100"),
      "content/data/selling.tsv:2: column unused4: 'about' is not a decimal number"},
     {"TableBadEscape", replaceIn("data/loading_tips.tsv", "tip_0.png", "tip\\q.png"),
@@ -232,9 +232,10 @@ TEST_F(BakeFixture, TheBakerProgramPrintsTheFaultAndFails) {
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(printed.find(
-                  "content/data/stage_data.tsv:22: column moveLimit: 'lots' is not a whole number"),
-              std::string::npos)
+    EXPECT_NE(
+        printed.find(
+            "content/data/stage_data.tsv:102: column moveLimit: 'lots' is not a whole number"),
+        std::string::npos)
         << printed;
 }
 
