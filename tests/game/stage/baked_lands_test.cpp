@@ -20,7 +20,7 @@
 #include "kite/files/missing_assets.hpp"
 #include "kite/testing/driver.hpp"
 #include "stage/game_scene.hpp"
-#include "support/game_fixture.hpp"
+#include "support/baked_game_fixture.hpp"
 
 #ifdef QUIBO_RESOURCES_DIR
 
@@ -125,13 +125,10 @@ std::vector<Cell> pieceTraps(const Holes& holes) {
     return traps;
 }
 
-class BakedLandsTest : public testing::FreshGame {
+class BakedLandsTest : public testing::BakedGame {
   protected:
     void SetUp() override {
-        FreshGame::SetUp();
-        kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
-        kite::AudioEngine::installNullInstance();
-        kite::missing_assets::clear();
+        BakedGame::SetUp();
         kite::testing::DriverOptions options;
         options.assetRoot = QUIBO_RESOURCES_DIR;
         options.seed = 20;
@@ -141,9 +138,7 @@ class BakedLandsTest : public testing::FreshGame {
     }
     void TearDown() override {
         scene_.reset();
-        driver_.reset();
-        FreshGame::TearDown();
-        kite::AudioEngine::shutdownInstance();
+        BakedGame::TearDown();
     }
 
     // `cleared`: stages the player has cleared; a cleared stage is replayed without tutorial.
@@ -230,18 +225,49 @@ class BakedLandsTest : public testing::FreshGame {
         return n;
     }
 
+    // The land's own skill pressed on its button and played out with its pictures, sounds
+    // and effects (the colour pick and the change are given the taps they wait for).
+    void useSkill(GameScene& game) {
+        settle(game);
+        game.skillGauge = 100;
+        game.glowSKillButton();
+        ASSERT_NE(game.skillReady, nullptr);
+        driver_->tap(game.getSkillButton()->convertToWorldSpaceAR({0.0F, 0.0F}));
+        driver_->stepFrames(60);
+        EXPECT_EQ(game.skillReady, nullptr) << "the skill was not used";
+        const std::vector<kite::Vec2> colours = colourCells(game);
+        if (game.land == 6 && !colours.empty()) {
+            driver_->tap(colours.front());
+        } else if (game.land == 2 && colours.size() >= 2) {
+            driver_->tap(colours.front());
+            driver_->stepFrames(2);
+            driver_->tap(colours.back());
+        }
+        driver_->stepFrames(12 * 60);
+    }
+    static std::vector<kite::Vec2> colourCells(const GameScene& game) {
+        std::vector<kite::Vec2> cells;
+        for (int c = 0; c < kBoardColumns; ++c) {
+            for (int r = 0; r < kVisibleRows; ++r) {
+                if (game.blockAt(c, r)->isColor()) {
+                    cells.push_back(game.cellCentre(c, r));
+                }
+            }
+        }
+        return cells;
+    }
+
     // Moves a player has: the move limit, or about one move every four seconds of time.
     static int moveBudget(const StageData& s) {
         const int byTime = s.timeLimit == -1 ? s.moveLimit : s.timeLimit / 4;
         return s.moveLimit == -1 ? byTime : std::min(s.moveLimit, byTime);
     }
 
-    std::unique_ptr<kite::testing::Driver> driver_;
     kite::Ptr<kite::Scene> scene_;
     GameData* data_ = nullptr;
 };
 
-// One stage of each land, of mixed missions, limits, shapes and special blocks.
+// One stage of each land, of mixed missions, limits, shapes and special blocks, and its skill.
 class OneStagePerLand : public BakedLandsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OneStagePerLand, OpensAndPlaysWithEveryAsset) {
@@ -256,6 +282,9 @@ TEST_P(OneStagePerLand, OpensAndPlaysWithEveryAsset) {
         playAMove(*game);
     }
     EXPECT_GT(game->blockSerial, serials);
+    if (!game->endPopup) {
+        useSkill(*game);
+    }
     int playable = 0;
     for (int c = 0; c < kBoardColumns; ++c) {
         for (int r = 0; r < kVisibleRows; ++r) {
