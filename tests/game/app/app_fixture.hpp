@@ -23,23 +23,9 @@
 #include "kite/files/settings_store.hpp"
 #include "kite/testing/driver.hpp"
 #include "support/game_fixture.hpp"
+#include "support/recording_host.hpp"
 
 namespace quibo::testing {
-
-// Writes down what the game asks of its host.
-class RecordingHost final : public HostBridge {
-  public:
-    explicit RecordingHost(std::vector<std::string>& calls) : calls_(calls) {}
-    int isInternetConnected() override { return 1; }
-    void drawActivity() override { calls_.emplace_back("drawActivity"); }
-    void hideActivity() override { calls_.emplace_back("hideActivity"); }
-    void drawExitPopup(const std::string& title, const std::string& message) override {
-        calls_.push_back("exit " + title + "|" + message);
-    }
-
-  private:
-    std::vector<std::string>& calls_;
-};
 
 class AppTest : public FreshGame {
   protected:

@@ -28,20 +28,9 @@
 #include "net/plumo_network.hpp"
 #include "net/server_settings.hpp"
 #include "support/client_game_fixture.hpp"
+#include "support/recording_host.hpp"
 
 namespace quibo::testing {
-
-class BusyRecorder final : public HostBridge {
-  public:
-    explicit BusyRecorder(std::vector<std::string>& calls) : calls_(calls) {}
-    int isInternetConnected() override { return 1; }
-    void drawActivity() override { calls_.emplace_back("drawActivity"); }
-    void hideActivity() override { calls_.emplace_back("hideActivity"); }
-    void drawExitPopup(const std::string& /*title*/, const std::string& /*message*/) override {}
-
-  private:
-    std::vector<std::string>& calls_;
-};
 
 // The reply texts one listener received.
 struct Received {
@@ -52,7 +41,7 @@ class NetTest : public ClientGame {
   protected:
     void SetUp() override {
         FreshGame::SetUp();
-        startClient(std::make_unique<BusyRecorder>(hostCalls), {{"baseUrl", server.url("")}});
+        startClient(std::make_unique<RecordingHost>(hostCalls), {{"baseUrl", server.url("")}});
     }
 
     // Listens under `type` as a screen does: the listener keeps a copy of each reply text.
