@@ -142,4 +142,14 @@ double Scatter::next() {
     return static_cast<double>(state_ % 100000U) / 100000.0;
 }
 
+void verticalGradient(cairo_t* cr, double w, double h, Rgba top, Rgba bottom) {
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(sky, 0, top.r, top.g, top.b, top.a);
+    cairo_pattern_add_color_stop_rgba(sky, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, sky);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sky);
+}
+
 }  // namespace quibo::baker

@@ -36,6 +36,8 @@ class Canvas {
 Rgba shade(Rgba color, double factor);  // factor < 1 darker, > 1 lighter
 void setColor(cairo_t* cr, Rgba color);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
+// Fills the w x h picture from `top` down to `bottom`.
+void verticalGradient(cairo_t* cr, double w, double h, Rgba top, Rgba bottom);
 
 struct BodyStyle {
     Rgba fill;

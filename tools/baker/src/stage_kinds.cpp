@@ -96,16 +96,6 @@ Png drawPiece(const RecipeFields& f) {
     return finish(f, canvas);
 }
 
-void gradient(cairo_t* cr, double w, double h, Rgba top, Rgba bottom) {
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(sky, 0, top.r, top.g, top.b, top.a);
-    cairo_pattern_add_color_stop_rgba(sky, 1, bottom.r, bottom.g, bottom.b, bottom.a);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source(cr, sky);
-    cairo_fill(cr);
-    cairo_pattern_destroy(sky);
-}
-
 void sprinkle(cairo_t* cr, double w, double h, int count, std::uint32_t seed, bool stars) {
     Scatter scatter(seed);
     for (int i = 0; i < count; ++i) {
@@ -125,7 +115,7 @@ Png drawStageBackground(const RecipeFields& f) {
     const auto [w, h] = f.size("size");
     Canvas canvas(w, h);
     cairo_t* cr = canvas.cr();
-    gradient(cr, w, h, f.color("top", "#7fd3ff"), f.color("bottom", "#fff4c2"));
+    verticalGradient(cr, w, h, f.color("top", "#7fd3ff"), f.color("bottom", "#fff4c2"));
     sprinkle(cr, w, h * 0.6, f.whole("lights", 14), static_cast<std::uint32_t>(f.whole("seed", 1)),
              f.flag("stars", false));
     const std::string skyline = f.text("skyline", "hills");
