@@ -409,6 +409,7 @@ class GameScene : public kite::Layer {
     kite::Ptr<kite::Sprite> flyCopy(const PuzzleBlock& block, kite::Node& target,
                                     std::function<void(kite::Node*)> arrived);
     void drawCheckMark(kite::Vec2 at);
+    void completeCounterMission();
     void startWarning();
     void replaceFirstBlock(int column, int row, int pattern);
     bool tryMoveAt(int column, int row);

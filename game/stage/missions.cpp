@@ -67,14 +67,7 @@ void GameScene::countNeedCombo(int n) {
     comboLeft -= n;
     if (comboLeft < 1) {
         comboLeft = 0;
-        globals->playEffect("sound/check.wav");
-        if (missionSign) {
-            drawCheckMark({missionSign->getPositionX() + 10.0F, missionSign->getPositionY()});
-            missionSign->removeFromParent();
-        }
-        if (missionLabel) {
-            missionLabel->removeFromParent();
-        }
+        completeCounterMission();
     } else if (missionLabel) {
         missionLabel->setString(formatText("%d", comboLeft));
     }
@@ -94,6 +87,11 @@ void GameScene::countNeedSkill() {
         return;
     }
     skillLeft = 0;
+    completeCounterMission();
+}
+
+// A combo or skill-use count that reached its goal: its number gives way to a check mark.
+void GameScene::completeCounterMission() {
     globals->playEffect("sound/check.wav");
     if (missionSign) {
         drawCheckMark({missionSign->getPositionX() + 10.0F, missionSign->getPositionY()});
