@@ -21,20 +21,6 @@ namespace {
 constexpr const char* kBulbThreadKey = "bulbThread";
 constexpr const char* kNoCountdown = "-1";
 
-int intMember(const nlohmann::json& reply, const char* key) {
-    const auto found = reply.find(key);
-    if (found == reply.end() || !found->is_number_integer()) {
-        return 0;
-    }
-    const auto value = found->get<long long>();
-    return value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : static_cast<int>(value));
-}
-
-std::string stringMember(const nlohmann::json& reply, const char* key) {
-    const auto found = reply.find(key);
-    return found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 // One "%d" of the C library's scanning: blanks, an optional sign, digits; the text after it.
 std::optional<int> scanInt(std::string_view& text) {
     std::size_t at = 0;

@@ -1,5 +1,7 @@
 #include "net/reply_json.hpp"
 
+#include <climits>
+
 namespace quibo {
 
 namespace {
@@ -73,6 +75,53 @@ bool replySucceeded(const json& reply) {
     }
     const auto found = reply.find("SUCCESS");
     return found != reply.end() && found->is_boolean() && found->get<bool>();
+}
+
+namespace {
+
+// The member, or nullptr when the reply is no object or has none of that name.
+const json* findMember(const json& reply, std::string_view key) {
+    if (!reply.is_object()) {
+        return nullptr;
+    }
+    const auto found = reply.find(key);
+    return found == reply.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+int intValue(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        return number > static_cast<unsigned long long>(INT_MAX) ? INT_MAX
+                                                                 : static_cast<int>(number);
+    }
+    if (!value.is_number_integer()) {
+        return 0;
+    }
+    const auto number = value.get<long long>();
+    return number < INT_MIN ? INT_MIN : (number > INT_MAX ? INT_MAX : static_cast<int>(number));
+}
+
+int intMember(const json& reply, std::string_view key) {
+    const json* member = findMember(reply, key);
+    return member == nullptr ? 0 : intValue(*member);
+}
+
+std::string stringMember(const json& reply, std::string_view key) {
+    const json* member = findMember(reply, key);
+    return member != nullptr && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+bool boolMember(const json& reply, std::string_view key) {
+    const json* member = findMember(reply, key);
+    return member != nullptr && member->is_boolean() && member->get<bool>();
+}
+
+const json& arrayMember(const json& reply, std::string_view key) {
+    static const json empty = json::array();
+    const json* member = findMember(reply, key);
+    return member != nullptr && member->is_array() ? *member : empty;
 }
 
 }  // namespace quibo
