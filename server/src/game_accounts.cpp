@@ -1,10 +1,11 @@
-// Accounts: ID and nickname checks, sign-up, log-in with its delays and the pass code, guests
-// and their joining, and starting a player over.
+// Accounts: ID and nickname checks, sign-up, log-in with its delays, the auto-login token (and
+// the optional shared pass code), guests and their joining, and starting a player over.
 
 #include <sodium.h>
 
 #include <algorithm>
 
+#include "autologin_token.hpp"
 #include "game_replies.hpp"
 #include "game_service.hpp"
 
@@ -17,6 +18,8 @@ namespace {
 bool sameSecret(const std::string& a, const std::string& b) {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
+
+constexpr const char* kTokenMember = "AUTOLOGIN_TOKEN";
 
 }  // namespace
 
@@ -75,6 +78,8 @@ void GameService::finishSignUp(Account account, std::optional<std::string> hash,
         return;
     }
     account.passwordHash = std::move(*hash);
+    const AutoLoginToken token = newAutoLoginToken();
+    account.autoLoginDigest = token.digest;
     const StoreStatus status = storage_.insertAccount(account);
     if (status == StoreStatus::Conflict) {
         respond(failure("SIGNUP", 200, "ID or nickname taken"));  // taken while hashing
@@ -84,7 +89,9 @@ void GameService::finishSignUp(Account account, std::optional<std::string> hash,
         respond(failure("SIGNUP", 500, "storage failed"));
         return;
     }
-    respond({200, userRecord("SIGNUP", account)});
+    json body = userRecord("SIGNUP", account);
+    body[kTokenMember] = token.text;
+    respond({200, std::move(body)});
 }
 
 void GameService::login(const Query& q, Respond& respond) {
@@ -100,6 +107,16 @@ void GameService::login(const Query& q, Respond& respond) {
         respond(failure("LOGIN", 200, "wrong ID or password"));
         return;
     }
+    // The account's own token: unguessable, so no delay applies to it (a stranger's failed
+    // guesses at the password cannot lock the player's device out). It stays valid and goes
+    // back as it came, so a reply lost on the way never strands a guest, who has no password.
+    if (autoLoginTokenMatches(*password, account->autoLoginDigest)) {
+        limiter_.succeeded(account->id);
+        json body = userRecord("LOGIN", *account);
+        body[kTokenMember] = std::move(*password);
+        respond({200, std::move(body)});
+        return;
+    }
     const std::int64_t wait = limiter_.waitSeconds(account->id, clock_.now());
     if (wait > 0 || loginsInFlight_.contains(account->id)) {
         Reply refused = failure("LOGIN", 200, "too many failed log-ins, wait");
@@ -110,7 +127,7 @@ void GameService::login(const Query& q, Respond& respond) {
     const std::string& code = settings_.autoLoginCode;
     if (!code.empty() && sameSecret(*password, code)) {
         limiter_.succeeded(account->id);
-        respond({200, userRecord("LOGIN", *account)});
+        respondWithNewToken("LOGIN", *account, respond);
         return;
     }
     const std::int64_t accountId = account->id;
@@ -119,7 +136,7 @@ void GameService::login(const Query& q, Respond& respond) {
             finishLogin(accountId, matches, std::move(respond));
         });
     };
-    // A guest has no password: only the pass code lets it back in.
+    // A guest has no password: only its token (or the pass code) lets it back in.
     if (!hashes_.verify(account->passwordHash, std::move(*password), std::move(onDone))) {
         respond(failure("LOGIN", 503, "too many log-ins at once, try again"));
         return;
@@ -136,7 +153,21 @@ void GameService::finishLogin(std::int64_t accountId, bool matches, Respond resp
         return;
     }
     limiter_.succeeded(accountId);
-    respond({200, userRecord("LOGIN", *account)});
+    respondWithNewToken("LOGIN", *account, respond);
+}
+
+// A log-in with a password (or the pass code) starts a new token: the one given out before
+// stops working.
+void GameService::respondWithNewToken(std::string_view type, Account& account, Respond& respond) {
+    const AutoLoginToken token = newAutoLoginToken();
+    if (storage_.updateAutoLoginDigest(account.id, token.digest) != StoreStatus::Ok) {
+        respond(failure(type, 500, "storage failed"));
+        return;
+    }
+    account.autoLoginDigest = token.digest;
+    json body = userRecord(type, account);
+    body[kTokenMember] = token.text;
+    respond({200, std::move(body)});
 }
 
 void GameService::guestLogin(const Query& /*q*/, Respond& respond) {
@@ -144,12 +175,16 @@ void GameService::guestLogin(const Query& /*q*/, Respond& respond) {
     account.isGuest = true;
     account.bulbCount = bulbRules_.cap;
     account.bulbSince = clock_.now();
+    const AutoLoginToken token = newAutoLoginToken();
+    account.autoLoginDigest = token.digest;
     for (int attempt = 0; attempt < 8; ++attempt) {
         account.loginId = randomName("G", kGuestIdLength);
         account.nickname = randomName("G", kGuestNicknameLength);
         const StoreStatus status = storage_.insertAccount(account);
         if (status == StoreStatus::Ok) {
-            respond({200, userRecord("GUEST_LOGIN", account)});
+            json body = userRecord("GUEST_LOGIN", account);
+            body[kTokenMember] = token.text;
+            respond({200, std::move(body)});
             return;
         }
         if (status == StoreStatus::Failed) {
@@ -211,6 +246,9 @@ void GameService::finishGuestJoin(Account joined, std::optional<std::string> has
     member.avatar = joined.avatar;
     member.isGuest = false;
     member.passwordHash = std::move(*hash);
+    // The game logs in with the new ID from now on, under a new token; the guest's stops.
+    const AutoLoginToken token = newAutoLoginToken();
+    member.autoLoginDigest = token.digest;
     const StoreStatus status = storage_.updateAccount(member);
     if (status != StoreStatus::Ok) {
         respond(failure("GUEST_JOIN", status == StoreStatus::Conflict ? 200 : 500,
@@ -224,6 +262,7 @@ void GameService::finishGuestJoin(Account joined, std::optional<std::string> has
     body["ID"] = member.loginId;
     body["NICKNAME"] = member.nickname;
     body["AVATAR"] = member.avatar;
+    body[kTokenMember] = token.text;
     respond({200, std::move(body)});
 }
 

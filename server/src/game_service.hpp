@@ -91,6 +91,7 @@ class GameService {
 
     void finishSignUp(Account account, std::optional<std::string> hash, Respond respond);
     void finishLogin(std::int64_t accountId, bool matches, Respond respond);
+    void respondWithNewToken(std::string_view type, Account& account, Respond& respond);
     void finishGuestJoin(Account joined, std::optional<std::string> hash, Respond respond);
     // Hands work to the hash pool; a full queue answers 503 at once.
     bool startHash(std::string password, std::function<void(std::optional<std::string>)> then,

@@ -1,5 +1,7 @@
 #include "http_server.hpp"
 
+#include <unistd.h>
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
@@ -30,6 +32,10 @@ bool tooLarge(const beast::error_code& ec) {
 }
 
 }  // namespace
+
+HttpFile::~HttpFile() {
+    ::close(fd_);
+}
 
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
   public:
@@ -80,7 +86,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
             // The request cannot be trusted as a whole: answer and hang up.
             method_ = "-";
             path_ = "-";
-            write({400, tooLarge(ec) ? kTooLarge : kMalformed, {}}, false);
+            write(HttpReply::json(400, tooLarge(ec) ? kTooLarge : kMalformed), false);
             return;
         }
         const auto& request = parser_->get();
@@ -101,10 +107,11 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         keepAlive = keepAlive && !server_.stopping();
         status_ = reply.status;
         stream_.expires_after(std::chrono::seconds(server_.limits_.idleTimeoutSeconds));
-        response_.emplace(static_cast<http::status>(reply.status), 11);
-        response_->set(http::field::content_type, "application/json; charset=utf-8");
-        response_->set(http::field::cache_control, "no-store");
-        response_->keep_alive(keepAlive);
+        if (reply.file && writeFile(reply, keepAlive)) {
+            return;
+        }
+        response_.emplace(static_cast<http::status>(status_), 11);
+        setHeaders(*response_, reply, keepAlive);
         response_->body() = reply.render ? reply.render() : std::move(reply.body);
         response_->prepare_payload();
         // Logged before the reply leaves, so a client that has its answer finds the line.
@@ -112,6 +119,47 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         http::async_write(stream_, *response_,
                           [self = shared_from_this(), keepAlive](
                               beast::error_code ec, std::size_t) { self->onWrite(ec, keepAlive); });
+    }
+
+    template <class Response>
+    static void setHeaders(Response& response, const HttpReply& reply, bool keepAlive) {
+        response.set(http::field::content_type, reply.contentType.empty()
+                                                    ? "application/json; charset=utf-8"
+                                                    : reply.contentType.c_str());
+        response.set(http::field::cache_control, "no-store");
+        for (const auto& [name, value] : reply.headers) {
+            response.set(name, value);
+        }
+        response.keep_alive(keepAlive);
+    }
+
+    // False (with a 500 prepared instead) when the file cannot be handed to Beast.
+    bool writeFile(HttpReply& reply, bool keepAlive) {
+        beast::error_code ec;
+        beast::file file;
+        const int fd = ::dup(reply.file->fd());
+        if (fd >= 0) {
+            file.native_handle(fd);
+        }
+        fileResponse_.emplace(http::status::ok, 11);
+        fileResponse_->body().reset(std::move(file), ec);
+        if (fd < 0 || ec) {
+            fileResponse_.reset();
+            status_ = 500;
+            reply =
+                HttpReply::json(500, R"({"TYPE":"UPDATE","SUCCESS":false,"ERROR":"cannot read"})");
+            return false;
+        }
+        setHeaders(*fileResponse_, reply, keepAlive);
+        fileResponse_->prepare_payload();
+        logAccess();
+        http::async_write(
+            stream_, *fileResponse_,
+            [self = shared_from_this(), keepAlive](beast::error_code written, std::size_t) {
+                self->fileResponse_.reset();
+                self->onWrite(written, keepAlive);
+            });
+        return true;
     }
 
     void onWrite(beast::error_code ec, bool keepAlive) {
@@ -146,6 +194,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::optional<http::response<http::string_body>> response_;
+    std::optional<http::response<http::file_body>> fileResponse_;
     Clock::time_point started_;
     std::string method_;
     std::string path_;

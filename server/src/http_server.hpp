@@ -14,10 +14,25 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "io_pool.hpp"
 
 namespace quibo::server {
+
+// An open regular file to send as a reply's body; closed when the last holder lets it go.
+class HttpFile {
+  public:
+    explicit HttpFile(int fd) : fd_(fd) {}
+    ~HttpFile();
+    HttpFile(const HttpFile&) = delete;
+    HttpFile& operator=(const HttpFile&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 struct HttpReply {
     unsigned status = 200;
@@ -25,6 +40,17 @@ struct HttpReply {
     // When set, makes the body on the connection's own thread (so whoever answers need not
     // spend its time on serialising).
     std::function<std::string()> render;
+    // When set, the body is this file (streamed, with its size as the Content-Length).
+    std::shared_ptr<const HttpFile> file;
+    std::string contentType;  // empty: JSON
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    static HttpReply json(unsigned status, std::string text) {
+        HttpReply reply;
+        reply.status = status;
+        reply.body = std::move(text);
+        return reply;
+    }
 };
 
 // Called exactly once, from any thread, maybe later; it holds the connection's loop open.

@@ -20,6 +20,8 @@ struct Account {
     int avatar = 0;
     bool isGuest = false;
     std::string passwordHash;  // argon2id string; empty for a guest
+    // Hex SHA-256 of the account's current auto-login token; empty until one is issued.
+    std::string autoLoginDigest;
     int bulbCount = 5;
     // Server-clock second at which the bulb now charging started (meaningful below the cap).
     std::int64_t bulbSince = 0;

@@ -15,6 +15,7 @@
 #include "io_pool.hpp"
 #include "server_log.hpp"
 #include "sqlite_storage.hpp"
+#include "update_folder.hpp"
 
 namespace quibo::server {
 namespace {
@@ -27,20 +28,25 @@ std::string toJsonText(const nlohmann::json& body) {
 }
 
 HttpReply toHttp(const Reply& reply) {
-    return {reply.status, toJsonText(reply.body), {}};
+    return HttpReply::json(reply.status, toJsonText(reply.body));
 }
 
 // Runs on a connection's I/O thread: everything that needs no game state is done here, the
 // rest is queued for the game's thread.
-void route(asio::io_context& game, GameService& service, std::string_view method,
-           std::string_view target, const HttpRespond& respond) {
+void route(asio::io_context& game, GameService& service, const UpdateFolder* updates,
+           std::string_view method, std::string_view target, const HttpRespond& respond) {
     const auto mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
     const std::string_view rawQuery =
         mark == std::string_view::npos ? std::string_view{} : target.substr(mark + 1);
+    if (updates != nullptr && path.starts_with(kUpdatePrefix)) {
+        respond(updates->serve(method, path.substr(kUpdatePrefix.size())));
+        return;
+    }
     const std::string_view type = GameService::typeOfPath(path);
     if (type.empty()) {
-        respond({404, R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"no such route"})", {}});
+        respond(
+            HttpReply::json(404, R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"no such route"})"));
         return;
     }
     if (method != "GET" && method != "POST") {
@@ -55,8 +61,9 @@ void route(asio::io_context& game, GameService& service, std::string_view method
     }
     asio::post(game, [&service, path = std::string(path), query = std::move(*query), respond] {
         service.handle(path, query, [respond](Reply reply) {
-            respond(
-                {reply.status, {}, [body = std::move(reply.body)] { return toJsonText(body); }});
+            HttpReply later = HttpReply::json(reply.status, {});
+            later.render = [body = std::move(reply.body)] { return toJsonText(body); };
+            respond(std::move(later));
         });
     });
 }
@@ -94,6 +101,17 @@ int runServer(const Settings& settings) {
         return 1;
     }
     std::string error;
+    // Checked first: a wrong folder stops the server before it touches the database.
+    std::unique_ptr<UpdateFolder> updates;
+    if (!settings.updateDir.empty()) {
+        updates = UpdateFolder::open(settings.updateDir, error);
+        if (!updates) {
+            serverLog("error: %s", error.c_str());
+            return 1;
+        }
+        serverLog("update files of %s served under %.*s", settings.updateDir.c_str(),
+                  static_cast<int>(kUpdatePrefix.size()), kUpdatePrefix.data());
+    }
     auto storage = SqliteStorage::open(settings.databasePath, error);
     if (!storage) {
         serverLog("error: %s", error.c_str());
@@ -119,11 +137,11 @@ int runServer(const Settings& settings) {
     service.loadRankings();
 
     IoPool io(settings.ioThreads);
-    HttpServer http(
-        io, {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
-        [&loop, &service](std::string_view method, std::string_view target, HttpRespond respond) {
-            route(loop, service, method, target, respond);
-        });
+    HttpServer http(io, {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
+                    [&loop, &service, updates = updates.get()](
+                        std::string_view method, std::string_view target, HttpRespond respond) {
+                        route(loop, service, updates, method, target, respond);
+                    });
     // Before the port is announced, so a signal right after start already stops gracefully.
     asio::signal_set signals(loop, SIGTERM, SIGINT);
     signals.async_wait([&http](const boost::system::error_code& ec, int number) {
@@ -137,9 +155,10 @@ int runServer(const Settings& settings) {
         serverLog("error: %s", error.c_str());
         return 1;
     }
-    serverLog("listening on %s:%u%s%s", settings.bindAddress.c_str(), http.port(),
-              settings.autoLoginCode.empty() ? ", auto-login off" : ", auto-login on",
-              settings.testClock ? ", TEST CLOCK" : "");
+    serverLog(
+        "listening on %s:%u%s%s", settings.bindAddress.c_str(), http.port(),
+        settings.autoLoginCode.empty() ? ", auto-login pass code off" : ", auto-login pass code on",
+        settings.testClock ? ", TEST CLOCK" : "");
     if (!settings.portFile.empty() && !writePortFile(settings.portFile, http.port())) {
         serverLog("error: cannot write the port file %s", settings.portFile.c_str());
         // The listener already waits on an HTTP thread: stopped there before it goes away.

@@ -30,6 +30,7 @@ constexpr Option kOptions[] = {
     {"--access-log", "access_log", Kind::Flag},
     {"--bulb-charge-second", "bulb_charge_second", Kind::Integer},
     {"--autologin-code", "autologin_code", Kind::Text},
+    {"--update-dir", "update_dir", Kind::Text},
     {"--hash-memory-kib", "hash_memory_kib", Kind::Integer},
     {"--hash-passes", "hash_passes", Kind::Integer},
     {"--hash-threads", "hash_threads", Kind::Integer},
@@ -45,8 +46,9 @@ constexpr const char* kUsage =
     "  [--shop-table FILE] [--port-file FILE] [--access-log on|off] [--bulb-charge-second N]\n"
     "  [--autologin-code CODE] [--hash-memory-kib N] [--hash-passes N] [--hash-threads N]\n"
     "  [--io-threads N] [--login-free-attempts N] [--login-base-delay S] [--login-max-delay S]\n"
-    "  [--test-clock on|off]\n"
-    "The auto-login pass code may also come from the environment (QUIBO_AUTOLOGIN_PASSCODE).\n";
+    "  [--test-clock on|off] [--update-dir FOLDER]\n"
+    "The shared auto-login pass code (off unless set) may also come from the environment\n"
+    "(QUIBO_AUTOLOGIN_PASSCODE), the update folder from QUIBO_UPDATE_DIR.\n";
 
 std::optional<json> flagValue(Kind kind, std::string_view text) {
     if (kind == Kind::Text) {
@@ -185,6 +187,7 @@ bool apply(const json& o, Settings& s, std::string& error) {
            take(o, "port_file", s.portFile, error) && take(o, "access_log", s.accessLog, error) &&
            take(o, "bulb_charge_second", s.bulbChargeSeconds, error, 1, 86400) &&
            take(o, "autologin_code", s.autoLoginCode, error) &&
+           take(o, "update_dir", s.updateDir, error) &&
            take(o, "hash_memory_kib", s.hashMemoryKiB, error, kMinHashMemoryKiB, 4 * 1024 * 1024) &&
            take(o, "hash_passes", s.hashPasses, error, kMinHashPasses, 64) &&
            take(o, "hash_threads", s.hashThreads, error, 1, 64) &&
@@ -254,6 +257,9 @@ SettingsResult loadSettings(int argc, char** argv) {
     Settings settings;
     if (const char* code = std::getenv("QUIBO_AUTOLOGIN_PASSCODE"); code != nullptr) {
         settings.autoLoginCode = code;
+    }
+    if (const char* folder = std::getenv("QUIBO_UPDATE_DIR"); folder != nullptr) {
+        settings.updateDir = folder;
     }
     json fromFile = json::object();
     if (!configPath.empty() && !readFile(configPath, fromFile, result.error)) {

@@ -30,8 +30,11 @@ struct Settings {
 
     int bulbChargeSeconds = 300;
     int bulbRegenerationCap = 5;
-    // Empty switches auto-login off; there is no built-in value.
+    // The old shared auto-login pass code, accepted for every account. Empty (the default)
+    // switches it off; each account's own token works either way.
     std::string autoLoginCode;
+    // The folder of update files served under /update/; empty: not served.
+    std::string updateDir;
     std::optional<SpecialPack> specialPack;
     // Each item's names in both languages, as PLUS_ITEM receives them.
     std::array<std::vector<std::string>, 4> itemNames{

@@ -47,12 +47,16 @@ CREATE TABLE stage_results (
     PRIMARY KEY (account_id, stage)
 ) WITHOUT ROWID;
 )sql",
+    // Each account's own auto-login token, kept as a digest only.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN autologin_digest TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 constexpr const char* kAccountColumns =
     "id, login_id, nickname, avatar, is_guest, password_hash, bulb_count, bulb_since, "
     "item_arrow, item_clock, item_glasses, item_bomb, stages_cleared, invention_count, "
-    "is_played, is_cleared";
+    "is_played, is_cleared, autologin_digest";
 
 }  // namespace
 
@@ -178,7 +182,7 @@ class SqliteStorage::Checkpointer {
 struct SqliteStorage::Statements {
     std::unique_ptr<Statement> byLoginId, byNickname, byId, idByNickname, loginIdExists,
         nicknameExists;
-    std::unique_ptr<Statement> insertAccount, updateAccount, updateProgress;
+    std::unique_ptr<Statement> insertAccount, updateAccount, updateProgress, updateDigest;
     std::unique_ptr<Statement> stageResults, stageResult, upsertResult, deleteResults;
     std::unique_ptr<Statement> rankedRows, rankedAccounts, maxSeq;
     std::unique_ptr<Statement> begin, commit, rollback, health;
@@ -293,17 +297,18 @@ bool SqliteStorage::prepareAll(std::string& error) {
            make(s.insertAccount,
                 "INSERT INTO accounts (login_id, nickname, avatar, is_guest, password_hash, "
                 "bulb_count, bulb_since, item_arrow, item_clock, item_glasses, item_bomb, "
-                "stages_cleared, invention_count, is_played, is_cleared, created_at) "
-                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)") &&
+                "stages_cleared, invention_count, is_played, is_cleared, created_at, "
+                "autologin_digest) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)") &&
            make(s.updateAccount,
                 "UPDATE accounts SET login_id=?, nickname=?, avatar=?, is_guest=?, "
                 "password_hash=?, bulb_count=?, bulb_since=?, item_arrow=?, item_clock=?, "
                 "item_glasses=?, item_bomb=?, stages_cleared=?, invention_count=?, is_played=?, "
-                "is_cleared=? WHERE id=?") &&
+                "is_cleared=?, autologin_digest=? WHERE id=?") &&
            make(s.updateProgress,
                 "UPDATE accounts SET bulb_count=?, bulb_since=?, item_arrow=?, item_clock=?, "
                 "item_glasses=?, item_bomb=?, stages_cleared=?, invention_count=?, is_played=?, "
                 "is_cleared=? WHERE id=?") &&
+           make(s.updateDigest, "UPDATE accounts SET autologin_digest=? WHERE id=?") &&
            make(s.stageResults,
                 "SELECT stage, best_score, stars, reached_seq FROM stage_results "
                 "WHERE account_id = ? ORDER BY stage") &&
@@ -348,6 +353,7 @@ std::optional<Account> SqliteStorage::oneAccount(Statement& st) {
     a.inventionCount = static_cast<int>(st.integer(13));
     a.isPlayed = st.integer(14) != 0;
     a.isCleared = st.integer(15) != 0;
+    a.autoLoginDigest = st.text(16);
     return a;
 }
 
@@ -389,12 +395,12 @@ bool SqliteStorage::nicknameExists(std::string_view nickname) {
 
 StoreStatus SqliteStorage::insertAccount(Account& a) {
     const auto& i = a.items;
-    const int code =
-        statements_->insertAccount
-            ->bind(a.loginId, a.nickname, a.avatar, a.isGuest, a.passwordHash, a.bulbCount,
-                   a.bulbSince, i[0], i[1], i[2], i[3], a.stagesCleared, a.inventionCount,
-                   a.isPlayed, a.isCleared, static_cast<std::int64_t>(std::time(nullptr)))
-            .runStatus();
+    const int code = statements_->insertAccount
+                         ->bind(a.loginId, a.nickname, a.avatar, a.isGuest, a.passwordHash,
+                                a.bulbCount, a.bulbSince, i[0], i[1], i[2], i[3], a.stagesCleared,
+                                a.inventionCount, a.isPlayed, a.isCleared,
+                                static_cast<std::int64_t>(std::time(nullptr)), a.autoLoginDigest)
+                         .runStatus();
     if (code == SQLITE_CONSTRAINT) {
         return StoreStatus::Conflict;
     }
@@ -410,7 +416,7 @@ StoreStatus SqliteStorage::writeAccount(const Account& a) {
     const int code = statements_->updateAccount
                          ->bind(a.loginId, a.nickname, a.avatar, a.isGuest, a.passwordHash,
                                 a.bulbCount, a.bulbSince, i[0], i[1], i[2], i[3], a.stagesCleared,
-                                a.inventionCount, a.isPlayed, a.isCleared, a.id)
+                                a.inventionCount, a.isPlayed, a.isCleared, a.autoLoginDigest, a.id)
                          .runStatus();
     if (code == SQLITE_CONSTRAINT) {
         return StoreStatus::Conflict;
@@ -434,6 +440,11 @@ StoreStatus SqliteStorage::writeProgress(const Account& a) {
 
 StoreStatus SqliteStorage::updateProgress(const Account& account) {
     return writeProgress(account);
+}
+
+StoreStatus SqliteStorage::updateAutoLoginDigest(std::int64_t accountId, std::string_view digest) {
+    return statements_->updateDigest->bind(digest, accountId).run() ? StoreStatus::Ok
+                                                                    : StoreStatus::Failed;
 }
 
 std::vector<StageResult> SqliteStorage::stageResults(std::int64_t accountId) {

@@ -34,6 +34,7 @@ class SqliteStorage final : public Storage {
     StoreStatus insertAccount(Account& account) override;
     StoreStatus updateAccount(const Account& account) override;
     StoreStatus updateProgress(const Account& account) override;
+    StoreStatus updateAutoLoginDigest(std::int64_t accountId, std::string_view digest) override;
     std::vector<StageResult> stageResults(std::int64_t accountId) override;
     std::optional<StageResult> stageResult(std::int64_t accountId, int stage) override;
     StoreStatus saveStageClear(const Account& account, const StageResult& result) override;

@@ -46,6 +46,8 @@ class Storage {
     // nickname, avatar, guest flag, password hash): the cheap write of the frequent requests,
     // as the unique indexes on the identity stay untouched.
     virtual StoreStatus updateProgress(const Account& account) = 0;
+    // Replaces the account's auto-login token digest (a log-in issued a new token).
+    virtual StoreStatus updateAutoLoginDigest(std::int64_t accountId, std::string_view digest) = 0;
 
     virtual std::vector<StageResult> stageResults(std::int64_t accountId) = 0;
     virtual std::optional<StageResult> stageResult(std::int64_t accountId, int stage) = 0;

@@ -112,7 +112,7 @@ TEST_F(NoPassCodeTest, WithoutThePassCodeSettingAutoLoginIsOff) {
     EXPECT_TRUE(succeeded(login("mina", "right")));
     const std::string guestId = guest()["ID"];
     EXPECT_FALSE(succeeded(login(guestId, kPassCode))) << "a guest has no password to match";
-    EXPECT_NE(server.log().find("auto-login off"), std::string::npos);
+    EXPECT_NE(server.log().find("auto-login pass code off"), std::string::npos);
 }
 
 TEST_F(AccountsTest, GuestJoinKeepsProgressUnderTheNewIdentity) {

@@ -244,13 +244,14 @@ TEST(SchemaTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
         std::string error;
         auto storage = SqliteStorage::open(file.string(), error);
         ASSERT_TRUE(storage) << error;
-        EXPECT_EQ(storage->schemaVersion(), 1);
+        EXPECT_EQ(storage->schemaVersion(), 2);
     }
     ASSERT_TRUE(server.start()) << server.log();
     ASSERT_EQ(server.terminate(), 0);
     std::string log = server.log();
     EXPECT_NE(log.find("migrated to version 1"), std::string::npos);
-    EXPECT_EQ(log.find("migrated"), log.rfind("migrated")) << "an up-to-date file is left alone";
+    EXPECT_EQ(log.find("migrated to version 2"), log.rfind("migrated"))
+        << "an up-to-date file is left alone";
 
     // The schema version lives in the file header (bytes 60..63, big-endian).
     {

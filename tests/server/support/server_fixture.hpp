@@ -50,8 +50,13 @@ class ServerTest : public ::testing::Test {
     nlohmann::json advanceClock(int seconds) {
         return ok("/test/advance_clock?seconds=" + std::to_string(seconds), "ADVANCE_CLOCK");
     }
-    // The user record as a log-in with the pass code returns it.
-    nlohmann::json record(const std::string& id) { return login(id, kPassCode); }
+    // The user record as a log-in with the pass code returns it (without the auto-login
+    // token, which each such log-in replaces).
+    nlohmann::json record(const std::string& id) {
+        nlohmann::json body = login(id, kPassCode);
+        body.erase("AUTOLOGIN_TOKEN");
+        return body;
+    }
 
     ServerProcess server;
 };
