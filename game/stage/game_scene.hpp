@@ -240,6 +240,10 @@ class GameScene : public kite::Layer {
     void endTutorialPage();
     // The first tap while a move or skill page waits for one.
     void closeTutorialBalloon();
+    // A used skill that acts on the block the player taps next.
+    bool skillWaitsForBoard() const;
+    // The point lies on the block a move page shows.
+    bool pressesShownBlock(kite::Vec2 point) const;
     // Whether exchanging (column, row) with its neighbour in the direction makes a line; the
     // board and the match lists are left as they were.
     bool tutorialLineAfter(int column, int row, int direction);

@@ -49,22 +49,39 @@ void GameScene::closeTutorialBalloon() {
     layer->removeBalloon();
 }
 
+bool GameScene::skillWaitsForBoard() const {
+    return minusSelect || changeMode;
+}
+
+bool GameScene::pressesShownBlock(kite::Vec2 point) const {
+    const TutorialLayer* layer = tutorialLayer();
+    return layer != nullptr && layer->getType() == 0 &&
+           isTouchedTutorialBlock(point, layer->getBlockFrom());
+}
+
 bool GameScene::onTouchBegan(kite::Touch& touch) {
-    if (tutorialPageDone() && tutorialLayer() != nullptr) {
+    const kite::Vec2 point = touch.getLocation();
+    if (tutorialPageDone() && tutorialLayer() != nullptr && !skillWaitsForBoard()) {
         // A skill page whose skill was used without a turn of its own (a skill that only
         // changes the score or the limits): the next touch ends it, so the board never stays
-        // locked behind a finished page.
+        // locked behind a finished page. A skill still waiting for its tap on the board (the
+        // colour pick, the change marks) keeps the page until its own turn ends it.
         endTutorialPage();
-        return false;
+        if (tutorialWaitTap) {
+            return false;  // the next page is up; this touch was for the finished one
+        }
     }
     if (tutorialWaitTap) {
         closeTutorialBalloon();
-        return false;
+        // The press that puts a move page's balloon away may already be the start of the
+        // shown move: it goes on as one, so the player's first drag is not lost.
+        if (tutorialWaitTap || !pressesShownBlock(point)) {
+            return false;
+        }
     }
     if (paused || feverOn) {
         return false;
     }
-    const kite::Vec2 point = touch.getLocation();
     int column = 0;
     int row = 0;
     cellAt(point, column, row);
@@ -85,6 +102,13 @@ void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed)
         touchChangeMode(column, row);
         return;
     }
+    const TutorialLayer* layer = tutorialLayer();
+    if (layer != nullptr && layer->getType() == 0 &&
+        !isTouchedTutorialBlock(point, layer->getBlockFrom()) &&
+        !isTouchedTutorialBlock(point, layer->getBlockTo())) {
+        claimed = true;  // a move page lets only its own two blocks be touched
+        return;
+    }
     if (block->isToggle) {
         toggleBlock = block;
         block->touchCol = column;
@@ -99,7 +123,6 @@ void GameScene::touchBoard(int column, int row, kite::Vec2 point, bool& claimed)
     if (!(block->type < 20 || block->type == BLOCK_RAINBOW)) {
         return;
     }
-    const TutorialLayer* layer = tutorialLayer();
     if (!selecting) {
         claimed = true;
         if (layer != nullptr &&

@@ -210,6 +210,75 @@ TEST_F(TutorialTest, DuringAMovePageOnlyTheShownDragMoves) {
     EXPECT_TRUE(game_->tutorialHints.empty());
 }
 
+TEST_F(TutorialTest, TheFirstPressOfAMovePageGoesOnAsTheShownMoveOnlyFromTheShownBlock) {
+    struct Case {
+        const char* name;
+        bool fromShownBlock;  // the first press lands on the shown block, else on another one
+        int movesAfter;
+    };
+    const Case cases[] = {
+        {"on the shown block", true, 19},
+        {"on another block", false, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData::getInstance()->tutorialList.clear();
+        addPage(0);
+        open({.moveLimit = 20}, kOneMoveBoard);
+        ASSERT_NE(page(), nullptr);
+        ASSERT_TRUE(game_->tutorialWaitTap);
+        const Cell from = cellOf(page()->getBlockFrom());
+        const Cell to = cellOf(page()->getBlockTo());
+        const std::vector<std::string> before = board();
+        if (c.fromShownBlock) {
+            dragCells(from, to);
+        } else {
+            // The target dragged onto the shown block would make the same exchange.
+            dragCells(to, from);
+        }
+        driver().step();
+        EXPECT_FALSE(game_->tutorialWaitTap);  // the balloon went either way
+        EXPECT_EQ(game_->movesLeft, c.movesAfter);
+        EXPECT_EQ(page() == nullptr, c.fromShownBlock);
+        if (!c.fromShownBlock) {
+            driver().advance(0.5);
+            EXPECT_EQ(board(), before);
+            EXPECT_EQ(game_->gameState, STATE_IDLE);
+        }
+        scene_.reset();
+    }
+}
+
+TEST_F(TutorialTest, DuringAMovePageATapOnAToggleOrGlueDoesNothing) {
+    addPage(0);
+    open({.moveLimit = 20}, kOneMoveBoard);
+    ASSERT_NE(page(), nullptr);
+    const Cell from = cellOf(page()->getBlockFrom());
+    const Cell to = cellOf(page()->getBlockTo());
+    tapAway();
+    // Two blocks away from the shown pair, made special after the page was drawn.
+    std::vector<Cell> others;
+    for (int column = 0; column < kBoardColumns && others.size() < 2; ++column) {
+        for (int row = 0; row < kVisibleRows && others.size() < 2; ++row) {
+            const Cell cell{column, row};
+            if (std::abs(cell.first - from.first) + std::abs(cell.second - from.second) > 1 &&
+                std::abs(cell.first - to.first) + std::abs(cell.second - to.second) > 1) {
+                others.push_back(cell);
+            }
+        }
+    }
+    ASSERT_EQ(others.size(), 2U);
+    game_->blockAt(others[0].first, others[0].second)->isToggle = true;
+    setCell(others[1].first, others[1].second, 'G');
+    for (const Cell& cell : others) {
+        driver().tap(centre(cell.first, cell.second));
+        driver().step();
+        EXPECT_EQ(game_->gameState, STATE_IDLE);
+        EXPECT_EQ(game_->glueTapsLeft, 0);
+        EXPECT_NE(page(), nullptr);
+    }
+}
+
 TEST_F(TutorialTest, AReplayedStageStartsWithoutTutorialAndItsTimeRunsAtOnce) {
     GameData::getInstance()->clearedStages = 1;
     addPage(0);
@@ -363,6 +432,55 @@ TEST_F(TutorialTest, AUsedSkillPageEndsWithTheSkillsTurnOrTheNextTouch) {
             EXPECT_TRUE(game_->tutorialWaitTap);
             EXPECT_FALSE(buttonsOn());
         }
+        scene_.reset();
+    }
+}
+
+// The tap a used skill waits for on the board (the colour to remove, the first block to
+// exchange) reaches the skill while its skill page is still up.
+TEST_F(TutorialTest, OnASkillPageTheTapAfterTheSkillReachesTheSkill) {
+    struct Case {
+        const char* name;
+        int land;
+    };
+    const Case cases[] = {{"colour pick", 6}, {"change", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData::getInstance()->tutorialList.clear();
+        addPage(1);
+        open({.moveLimit = 20}, kOneMoveBoard);
+        game_->land = c.land;
+        ASSERT_NE(page(), nullptr);
+        ASSERT_EQ(page()->getType(), 1);
+        game_->skillGauge = 100;
+        game_->drawSkillGauge();
+        driver().advance(1.2);
+        tapAway();
+        ASSERT_TRUE(game_->skillButton->isTouchEnabled());
+        driver().tap(game_->skillButton->convertToWorldSpaceAR({0.0F, 0.0F}));
+        driver().advance(0.5);
+        ASSERT_EQ(page()->getHand(), nullptr);  // the skill was used
+
+        const int colour = game_->typeAt(3, 3);
+        driver().tap(centre(3, 3));
+        if (c.land == 6) {
+            EXPECT_FALSE(game_->minusSelect);
+            EXPECT_EQ(game_->pickedColour, colour);
+            EXPECT_NE(game_->gameState, STATE_IDLE);  // the colour's removal runs
+        } else {
+            EXPECT_EQ(game_->changeFirst, 3 + 8 * 3);
+            EXPECT_NE(game_->getChildByTag(501), nullptr);
+            driver().tap(centre(3, 4));
+            EXPECT_NE(game_->getChildByTag(502), nullptr);
+            EXPECT_NE(game_->gameState, STATE_IDLE);  // the exchange runs
+        }
+        // The skill's turn ends the last page and gives the stage back.
+        settle();
+        driver().advance(0.5);
+        settle();
+        EXPECT_EQ(page(), nullptr);
+        EXPECT_FALSE(game_->tutorialRunning);
+        EXPECT_TRUE(buttonsOn());
         scene_.reset();
     }
 }
