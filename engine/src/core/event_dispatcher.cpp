@@ -380,9 +380,8 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::dispatchCustomEvent(std::string_view name, void* userData) {
-    if (enabled_) {
-        impl_->customEvent(name, userData);
-    }
+    // Not behind the input switch: a reply dropped here would be waited for for ever.
+    impl_->customEvent(name, userData);
 }
 
 std::size_t EventDispatcher::listenerCount() const {

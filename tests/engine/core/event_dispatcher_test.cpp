@@ -320,7 +320,7 @@ TEST_F(EventDispatcherTest, NestedDispatchFromATouchHandlerKeepsTheOuterOrder) {
     EXPECT_EQ(log, (Log{"top:began", "hint", "bottom:began"}));
 }
 
-TEST_F(EventDispatcherTest, DisabledDispatcherDeliversNothingAndDisabledListenersAreSkipped) {
+TEST_F(EventDispatcherTest, DisabledDispatcherDeliversNoInputAndDisabledListenersAreSkipped) {
     auto node = addNode(*scene);
     auto touchListener = recorder("node", true);
     events.addEventListenerWithSceneGraphPriority(touchListener, node.get());
@@ -332,8 +332,10 @@ TEST_F(EventDispatcherTest, DisabledDispatcherDeliversNothingAndDisabledListener
     events.setEnabled(false);
     pressMoveRelease();
     events.dispatchKey(KeyCode::Back, true);
+    // The switch is for input: a custom event (a server reply) still arrives, once.
     events.dispatchCustomEvent("ping");
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(log, (Log{"ping"}));
+    log.clear();
 
     events.setEnabled(true);
     touchListener->setEnabled(false);

@@ -169,7 +169,9 @@ class EventDispatcher {
     // the dispatcher asks this root (the running scene) to renumber its subtree.
     void setSceneRootProvider(std::function<Node*()> provider);
 
-    // While disabled, nothing is dispatched (touches, keys and custom events alike).
+    // While disabled, touches and keys are not dispatched. Custom events still are: they are
+    // not input but notices (a server reply, an updater's progress) that someone waits for,
+    // and a scene fade or a busy screen turns the switch off while they are on their way.
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
