@@ -27,6 +27,13 @@ InternetErrorLayer* InternetErrorLayer::addToRunningScene() {
     if (scene == nullptr) {
         return nullptr;
     }
+    // One warning says it all: a second failure while it is up would only stack another
+    // shade over the screen.
+    for (const kite::Ptr<kite::Node>& child : scene->getChildren()) {
+        if (auto* shown = dynamic_cast<InternetErrorLayer*>(child.get())) {
+            return shown;
+        }
+    }
     kite::Ptr<InternetErrorLayer> layer = create();
     scene->addChild(layer, kInternetErrorZOrder);
     return layer.get();

@@ -19,7 +19,8 @@ class InternetErrorLayer : public kite::Layer {
   public:
     InternetErrorLayer();
     static kite::Ptr<InternetErrorLayer> create();
-    // Adds a new overlay on top of the running scene; null when nothing runs.
+    // Adds the overlay on top of the running scene, or returns the one already there; null
+    // when nothing runs.
     static InternetErrorLayer* addToRunningScene();
 
     // Touch handler of the button: ends the application.

@@ -84,13 +84,36 @@ PlumoNetwork::PlumoNetwork(ServerSettings settings)
 
 PlumoNetwork::~PlumoNetwork() = default;
 
-void PlumoNetwork::sendData(const char* type, const std::vector<std::string>& arguments) {
-    const auto url = makeUrl(type, arguments);
+bool PlumoNetwork::sendData(const char* type, const std::vector<std::string>& arguments) {
+    auto url = makeUrl(type, arguments);
     if (!url) {
-        return;
+        return false;
     }
     Globals::getInstance()->drawActivity();
-    kite::HttpRequest request = kite::HttpRequest::post(*url, std::string());
+    send(type, std::move(*url), [this](const kite::HttpResponse& response) {
+        onHttpRequestCompleted(client_.get(), &response);
+    });
+    return true;
+}
+
+bool PlumoNetwork::sendForReply(const char* type, const std::vector<std::string>& arguments,
+                                ReplyHandler done) {
+    auto url = makeUrl(type, arguments);
+    if (!url) {
+        return false;
+    }
+    send(type, std::move(*url), [this, done = std::move(done)](const kite::HttpResponse& response) {
+        auto reply = readableReply(response);
+        if (done) {
+            done(reply ? std::optional<std::string>(std::move(reply->second)) : std::nullopt);
+        }
+    });
+    return true;
+}
+
+void PlumoNetwork::send(const char* type, std::string url,
+                        std::function<void(const kite::HttpResponse&)> completion) {
+    kite::HttpRequest request = kite::HttpRequest::post(std::move(url), std::string());
     // Without a length some servers wait seconds for a body that never comes.
     request.headers = {{"Content-Length", "0"}};
     request.tag = type;
@@ -98,9 +121,7 @@ void PlumoNetwork::sendData(const char* type, const std::vector<std::string>& ar
     if (const char* note = noteFor(type)) {
         kite::log("%s", note);
     }
-    client_->send(std::move(request), [this](const kite::HttpResponse& response) {
-        onHttpRequestCompleted(client_.get(), &response);
-    });
+    client_->send(std::move(request), std::move(completion));
 }
 
 std::size_t PlumoNetwork::pendingRequests() const {
@@ -118,6 +139,12 @@ std::optional<std::string> PlumoNetwork::makeUrl(const char* type,
     auto url = buildRequestUrl(settings_.baseUrl, *format, arguments, &error);
     if (!url) {
         kite::log("sendData %s: %s; not sent", type, error.c_str());
+        return std::nullopt;
+    }
+    // The server would answer it as malformed, and that would end the game over nothing.
+    if (lacksPlayer(*format, arguments)) {
+        kite::log("sendData %s: no player is logged in (the ID is empty); not sent", type);
+        return std::nullopt;
     }
     return url;
 }
@@ -144,41 +171,49 @@ void PlumoNetwork::onHttpRequestCompleted(kite::HttpClient* /*client*/,
         showConnectionError();
         return;
     }
-    const std::string& tag = response->tag;
+    auto reply = readableReply(*response);
+    if (!reply) {
+        showConnectionError();
+        return;
+    }
+    auto& [type, text] = *reply;
+    dispatchReply(type, text);
+    if (type == "GET_BULB") {
+        GameData::getInstance()->parseBulbTime(text);
+    }
+    Globals::getInstance()->hideActivity();
+}
+
+std::optional<std::pair<std::string, std::string>> PlumoNetwork::readableReply(
+    const kite::HttpResponse& response) const {
+    const std::string& tag = response.tag;
     if (!tag.empty()) {
         kite::log("%s completed", tag.c_str());
     }
     const std::string statusString =
-        "HTTP Status Code: " + std::to_string(response->responseCode) + ", tag = " + tag;
+        "HTTP Status Code: " + std::to_string(response.responseCode) + ", tag = " + tag;
     kite::log("statusString = %s", statusString.c_str());
-    kite::log("response code: %ld", response->responseCode);
-    if (response->responseCode != 200 || !response->succeeded) {
+    kite::log("response code: %ld", response.responseCode);
+    if (response.responseCode != 200 || !response.succeeded) {
         kite::log("response failed");
-        kite::log("error buffer: %s", withoutAddress(response->errorText).c_str());
-        showConnectionError();
-        return;
+        kite::log("error buffer: %s", withoutAddress(response.errorText).c_str());
+        return std::nullopt;
     }
     // The body itself is not logged: user records carry the player's ID.
-    std::string reply = response->bodyText();
+    std::string reply = response.bodyText();
     kite::log("result = %zu bytes", reply.size());
     std::string error;
     const auto document = parseReply(reply, &error);
     if (!document) {
         kite::log("GetParseError %s\n", error.c_str());
-        showConnectionError();
-        return;
+        return std::nullopt;
     }
-    const auto type = replyType(*document);
+    auto type = replyType(*document);
     if (!type) {
         kite::log("response failed: the reply is not an object with a TYPE text");
-        showConnectionError();
-        return;
+        return std::nullopt;
     }
-    dispatchReply(*type, reply);
-    if (*type == "GET_BULB") {
-        GameData::getInstance()->parseBulbTime(reply);
-    }
-    Globals::getInstance()->hideActivity();
+    return std::pair{std::move(*type), std::move(reply)};
 }
 
 void PlumoNetwork::dispatchReply(const std::string& type, std::string& reply) {

@@ -12,9 +12,11 @@
 // instead, and dispatches nothing.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/server_settings.hpp"
@@ -41,9 +43,20 @@ class PlumoNetwork {
     PlumoNetwork& operator=(const PlumoNetwork&) = delete;
 
     // Shows the busy indicator and sends the request; the reply never arrives inside this
-    // call. A TYPE that is not in the catalogue, or a missing argument, is refused with a log
-    // line: nothing is sent and nothing is shown.
-    void sendData(const char* type, const std::vector<std::string>& arguments);
+    // call. A TYPE that is not in the catalogue, a missing argument, or a request for the
+    // player's account while no player is logged in (its ID empty) is refused with one log
+    // line: nothing is sent, nothing is shown and no reply will come, so the caller must not
+    // wait for one. True when the request went out.
+    bool sendData(const char* type, const std::vector<std::string>& arguments);
+
+    // The reply text, or nullopt when none came that the game can read.
+    using ReplyHandler = std::function<void(std::optional<std::string> reply)>;
+    // For a caller that copes with a failure itself (the developer launcher's log-in): the same
+    // request, but no busy indicator, no connection-error overlay and no reply event; `done`
+    // runs on a later frame with the reply or nullopt. Refused as sendData refuses (then
+    // `done` never runs and the result is false).
+    bool sendForReply(const char* type, const std::vector<std::string>& arguments,
+                      ReplyHandler done);
 
     // The completion of every request, on the main thread. Null response: nothing came back.
     void onHttpRequestCompleted(kite::HttpClient* client, const kite::HttpResponse* response);
@@ -69,6 +82,12 @@ class PlumoNetwork {
   private:
     std::optional<std::string> makeUrl(const char* type,
                                        const std::vector<std::string>& arguments) const;
+    void send(const char* type, std::string url,
+              std::function<void(const kite::HttpResponse&)> completion);
+    // The reply text and its TYPE when the response is a 200 with a typed JSON object; logs
+    // why not otherwise.
+    std::optional<std::pair<std::string, std::string>> readableReply(
+        const kite::HttpResponse& response) const;
     void dispatchReply(const std::string& type, std::string& reply);
     void showConnectionError();
     // An engine error text without the server's address in it.

@@ -11,37 +11,44 @@ namespace quibo {
 namespace {
 
 using enum ArgumentKind;
+using enum Account;
 
 // Every text argument is encoded, also the ones the protocol inserts as they are (item keys,
 // product code, device, a localized item name): the encoder leaves letters, digits and
 // "-._" unchanged, so those values travel exactly as before, and no text can ever split the
 // query or put raw bytes into the URL.
+// The player's account is named by the first argument: the ID, or the nickname by which the
+// server finds the account for the stage results and the rankings.
 const std::vector<RequestFormat> kCatalogue = {
-    {"ID_CHECK", "%s/id_check/?id=%s", {Encoded}},
-    {"NICKNAME_CHECK", "%s/nickname_check/?nickname=%s", {Encoded}},
+    {"ID_CHECK", "%s/id_check/?id=%s", {Encoded}, Anyone},
+    {"NICKNAME_CHECK", "%s/nickname_check/?nickname=%s", {Encoded}, Anyone},
     {"SIGNUP",
      "%s/signup/?id=%s&passwd=%s&nickname=%s&avatar=%d",
-     {Encoded, Encoded, Encoded, Number}},
-    {"LOGIN", "%s/login/?id=%s&passwd=%s", {Encoded, Encoded}},
-    {"GUEST_LOGIN", "%s/guest_login/", {}},
+     {Encoded, Encoded, Encoded, Number},
+     Anyone},
+    {"LOGIN", "%s/login/?id=%s&passwd=%s", {Encoded, Encoded}, Player},
+    {"GUEST_LOGIN", "%s/guest_login/", {}, Anyone},
     {"GUEST_JOIN",
      "%s/guest_join/?guestid=%s&id=%s&passwd=%s&nickname=%s&avatar=%d",
-     {Encoded, Encoded, Encoded, Encoded, Number}},
-    {"RESET", "%s/user_reset/?id=%s", {Encoded}},
+     {Encoded, Encoded, Encoded, Encoded, Number},
+     Player},
+    {"RESET", "%s/user_reset/?id=%s", {Encoded}, Player},
     {"STAGE_CLEAR",
      "%s/stage_clear/?nickname=%s&stage=%d&score=%d&star=%d&invention=%d",
-     {Encoded, Number, Number, Number, Number}},
-    {"RANKING", "%s/ranking/?nickname=%s&stage=%d", {Encoded, Number}},
-    {"USE_BULB", "%s/use_bulb/?id=%s", {Encoded}},
-    {"PLUS_BULB", "%s/plus_bulb/?id=%s", {Encoded}},
-    {"USE_ITEM", "%s/use_item/?id=%s&item=%s", {Encoded, Encoded}},
-    {"PLUS_ITEM", "%s/plus_item/?id=%s&item=%s", {Encoded, Encoded}},
+     {Encoded, Number, Number, Number, Number},
+     Player},
+    {"RANKING", "%s/ranking/?nickname=%s&stage=%d", {Encoded, Number}, Player},
+    {"USE_BULB", "%s/use_bulb/?id=%s", {Encoded}, Player},
+    {"PLUS_BULB", "%s/plus_bulb/?id=%s", {Encoded}, Player},
+    {"USE_ITEM", "%s/use_item/?id=%s&item=%s", {Encoded, Encoded}, Player},
+    {"PLUS_ITEM", "%s/plus_item/?id=%s&item=%s", {Encoded, Encoded}, Player},
     {"BUY_ITEM",
      "%s/buy_item/?id=%s&item_arrow=%d&item_clock=%d&item_glasses=%d&item_bomb=%d&bulb=%d"
      "&product_id=%s&price=%.2f&device=%s",
-     {Encoded, Number, Number, Number, Number, Number, Encoded, Price, Encoded}},
-    {"SET_CLEAR", "%s/set_cleared/?id=%s", {Encoded}},
-    {"SPECIAL_PACK", "%s/get_special/", {}},
+     {Encoded, Number, Number, Number, Number, Number, Encoded, Price, Encoded},
+     Player},
+    {"SET_CLEAR", "%s/set_cleared/?id=%s", {Encoded}, Player},
+    {"SPECIAL_PACK", "%s/get_special/", {}, Anyone},
 };
 
 enum class Conversion { Text, Integer, TwoDecimals };
@@ -118,6 +125,10 @@ std::nullopt_t fail(std::string* error, std::string reason) {
 
 const std::vector<RequestFormat>& requestCatalogue() {
     return kCatalogue;
+}
+
+bool lacksPlayer(const RequestFormat& format, const std::vector<std::string>& arguments) {
+    return format.account == Player && (arguments.empty() || arguments.front().empty());
 }
 
 const RequestFormat* findRequestFormat(std::string_view type) {

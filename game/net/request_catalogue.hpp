@@ -18,13 +18,25 @@ enum class ArgumentKind {
     Price,
 };
 
+// Whether a request speaks for the player's own account. The server finds that account by the
+// request's first argument and answers a request without one as malformed, so the client never
+// sends such a request with that argument empty.
+enum class Account {
+    Anyone,
+    Player,
+};
+
 struct RequestFormat {
     std::string_view type;
     // printf-like; the first "%s" is the server's base address, the others take the
     // arguments in order.
     std::string_view url;
     std::vector<ArgumentKind> arguments;
+    Account account;
 };
+
+// True when the request would name the player's account with an empty text: it is not sent.
+bool lacksPlayer(const RequestFormat& format, const std::vector<std::string>& arguments);
 
 const std::vector<RequestFormat>& requestCatalogue();
 

@@ -192,7 +192,8 @@ class GameScene : public kite::Layer {
     void drawSkillGauge();
     void glowSKillButton();
     void useItem(int index);
-    void doUseItem(const std::string& name);
+    // False when the request could not go out (no player logged in).
+    bool doUseItem(const std::string& name);
     void enableItemButton(float dt);
     void drawDoubleScore();
     void blinkDoubleScore();

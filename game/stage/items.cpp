@@ -58,13 +58,19 @@ void GameScene::useItem(int index) {
         kite::log("item %d is used up", index);
         return;
     }
+    const std::string name = kItemNames[slot];
+    // The server keeps the stock: an item it cannot be told of is not spent, and the board
+    // stays the player's.
+    if (!doUseItem(name)) {
+        kite::log("item %d not used: the server cannot be told", index);
+        return;
+    }
     for (const auto& button : itemButtons) {
         button->setTouchEnabled(false);
     }
     scheduleOnce([this](float dt) { enableItemButton(dt); }, 1.0F, "enableItemButton");
     setItemCount(index, -1);
     globals->playEffect(formatText("sound/fx_item_use_%d.mp3", index));
-    const std::string name = kItemNames[static_cast<std::size_t>(index)];
     switch (index) {
         case 0:
             kite::log("점수 2배");
@@ -84,15 +90,14 @@ void GameScene::useItem(int index) {
             setNeedDelayTime(1.0F);
             break;
     }
-    doUseItem(name);
     if (index == 3) {
         gameState = STATE_FALL;
     }
 }
 
-void GameScene::doUseItem(const std::string& name) {
-    // Fire and forget: the item is already spent here, whatever the server answers.
-    PlumoNetwork::getInstance()->sendData("USE_ITEM", {gameData->userId, name});
+bool GameScene::doUseItem(const std::string& name) {
+    // Fire and forget: once sent, the item is spent, whatever the server answers.
+    return PlumoNetwork::getInstance()->sendData("USE_ITEM", {gameData->userId, name});
 }
 
 void GameScene::enableItemButton(float /*dt*/) {

@@ -30,22 +30,6 @@ class InternetErrorTest : public testing::AppTest {
         return worldPosition(layer->findDescendantByName("button"));
     }
 
-    // Two failures in a row stack two overlays; a press and release on one button ends.
-    void pressButtonOfTwoOverlays(bool pressLower) {
-        kite::Ptr<InternetErrorLayer> lower(InternetErrorLayer::addToRunningScene());
-        kite::Ptr<InternetErrorLayer> upper(InternetErrorLayer::addToRunningScene());
-        ASSERT_TRUE(lower && upper);
-        if (pressLower) {
-            upper->setVisible(false);  // its button no longer covers the one below
-        }
-        const kite::Vec2 at = buttonOf(pressLower ? lower.get() : upper.get());
-        driver().press(at);
-        driver().step();
-        EXPECT_FALSE(driver().director().isEnding());
-        driver().release(at);
-        EXPECT_TRUE(driver().director().isEnding());
-    }
-
     kite::Ptr<kite::Layer> screen_;
     int sceneTouches = 0;
 };
@@ -64,12 +48,23 @@ TEST_F(InternetErrorTest, ShowsTheLocalizedWarningAndLetsTheSceneBelowBeTouched)
     EXPECT_FALSE(driver().director().isEnding());
 }
 
-TEST_F(InternetErrorTest, TheUpperOfTwoOverlaysEndsTheApplication) {
-    pressButtonOfTwoOverlays(false);
-}
+TEST_F(InternetErrorTest, ASecondFailureAddsNoSecondShadeAndTheButtonStillEnds) {
+    kite::Ptr<InternetErrorLayer> first(InternetErrorLayer::addToRunningScene());
+    kite::Ptr<InternetErrorLayer> second(InternetErrorLayer::addToRunningScene());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(second, first);
+    int overlays = 0;
+    for (const auto& child : driver().scene()->getChildren()) {
+        overlays += dynamic_cast<InternetErrorLayer*>(child.get()) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(overlays, 1);
 
-TEST_F(InternetErrorTest, TheLowerOfTwoOverlaysEndsTheApplication) {
-    pressButtonOfTwoOverlays(true);
+    const kite::Vec2 at = buttonOf(first.get());
+    driver().press(at);
+    driver().step();
+    EXPECT_FALSE(driver().director().isEnding());
+    driver().release(at);
+    EXPECT_TRUE(driver().director().isEnding());
 }
 
 TEST_F(InternetErrorTest, ItsListenerLeavesWithIt) {

@@ -79,6 +79,19 @@ class NetTest : public ClientGame {
         return true;
     }
 
+    // The player has not pressed OK yet, but the next case starts with no warning up.
+    void removeOverlays() {
+        std::vector<kite::Node*> shown;
+        for (const auto& child : driver().scene()->getChildren()) {
+            if (dynamic_cast<InternetErrorLayer*>(child.get()) != nullptr) {
+                shown.push_back(child.get());
+            }
+        }
+        for (kite::Node* overlay : shown) {
+            overlay->removeFromParent();
+        }
+    }
+
     int hostCount(const std::string& call) const {
         return static_cast<int>(std::count(hostCalls.begin(), hostCalls.end(), call));
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/scene_flow.hpp"
 #include "net/net_fixture.hpp"
 #include "net/reply_json.hpp"
 #include "test_certificate.hpp"
@@ -83,16 +87,16 @@ TEST_F(PlumoNetworkTest, AStatusOtherThan200ShowsTheOverlayAndDispatchesNothing)
         startMusic();
         ASSERT_TRUE(musicPlaying());
         const auto title = listen("LOGIN");
-        const int before = overlays();
 
         network().sendData("LOGIN", {"player", "secret"});
         ASSERT_TRUE(settle());
         EXPECT_TRUE(title->replies.empty());
-        EXPECT_EQ(overlays(), before + 1);
+        EXPECT_EQ(overlays(), 1);
         EXPECT_FALSE(musicPlaying());
         EXPECT_FALSE(Globals::getInstance()->activityShown);
         EXPECT_TRUE(logged("response failed"));
         events().removeCustomEventListeners("LOGIN");
+        removeOverlays();
     }
 }
 
@@ -121,13 +125,13 @@ TEST_F(PlumoNetworkTest, ABodyThatIsNoTypedObjectShowsTheOverlayAndDispatchesNot
         SCOPED_TRACE(body);
         server.route("POST", "/login/", HttpReply::json(200, body));
         const auto title = listen("LOGIN");
-        const int before = overlays();
         network().sendData("LOGIN", {"player", "secret"});
         ASSERT_TRUE(settle());
         EXPECT_TRUE(title->replies.empty());
-        EXPECT_EQ(overlays(), before + 1);
+        EXPECT_EQ(overlays(), 1);
         EXPECT_FALSE(Globals::getInstance()->activityShown);
         events().removeCustomEventListeners("LOGIN");
+        removeOverlays();
     }
     EXPECT_TRUE(loggedContaining("GetParseError "));
 }
@@ -254,6 +258,105 @@ TEST_F(PlumoNetworkTest, UnknownTypesAndMissingArgumentsAreRefusedUnsent) {
     EXPECT_TRUE(hostCalls.empty());
     EXPECT_TRUE(logged("sendData: unknown request type LOGOUT; not sent"));
     EXPECT_TRUE(logged("sendData LOGIN: argument 2 of 2 is missing; not sent"));
+}
+
+TEST_F(PlumoNetworkTest, ARequestForThePlayersAccountWithoutAnIdIsRefusedQuietly) {
+    // Each names the player's account first; the server would answer all of them 400.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> requests = {
+        {"USE_ITEM", {"", "item_clock"}},
+        {"USE_BULB", {""}},
+        {"PLUS_BULB", {""}},
+        {"PLUS_ITEM", {"", "Clock"}},
+        {"BUY_ITEM", {"", "1", "0", "0", "0", "0", "pack", "1.5", "ANDROID"}},
+        {"SET_CLEAR", {""}},
+        {"RESET", {""}},
+        {"LOGIN", {"", "secret"}},
+        {"GUEST_JOIN", {"", "new", "pw", "nick", "1"}},
+        {"STAGE_CLEAR", {"", "12", "3400", "2", "1"}},
+        {"RANKING", {"", "3"}},
+    };
+    for (const auto& [type, arguments] : requests) {
+        SCOPED_TRACE(type);
+        const auto waiting = listen(type);
+        log.clear();
+        EXPECT_FALSE(network().sendData(type, arguments));
+        EXPECT_EQ(network().pendingRequests(), 0U);
+        EXPECT_EQ(log, (std::vector<std::string>{std::string("sendData ") + type +
+                                                 ": no player is logged in (the ID is empty);"
+                                                 " not sent"}));
+        events().removeCustomEventListeners(type);
+    }
+    driver().stepFrames(3);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(hostCalls.empty()) << "no busy indicator";
+    EXPECT_EQ(overlays(), 0);
+
+    // A check of a name someone might take is not the player's account: it goes out.
+    server.route("POST", "/use_item/", HttpReply::json(200, R"({"TYPE": "USE_ITEM"})"));
+    EXPECT_TRUE(network().sendData("USE_ITEM", {"player", "item_clock"}));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server.countRequests("/use_item/"), 1U);
+}
+
+TEST_F(PlumoNetworkTest, FailuresWhileTheWarningIsUpAddNoSecondWarning) {
+    server.route("POST", "/use_item/", HttpReply::json(400, R"({"TYPE": "USE_ITEM"})"));
+    for (int press = 0; press < 3; ++press) {
+        network().sendData("USE_ITEM", {"player", "item_clock"});
+        ASSERT_TRUE(settle());
+    }
+    driver().step();
+    EXPECT_EQ(overlays(), 1);
+}
+
+TEST_F(PlumoNetworkTest, AReplyArrivingWhileInputIsOffReachesItsListenerOnce) {
+    server.route("POST", "/login/", HttpReply::json(200, kLoginOk));
+    const std::vector<std::pair<const char*, std::function<void()>>> inputOff = {
+        {"during a scene fade", [] { replaceSceneWithFade(kite::Scene::create()); }},
+        {"while a screen turned input off", [this] { events().setEnabled(false); }},
+    };
+    for (const auto& [when, turnInputOff] : inputOff) {
+        SCOPED_TRACE(when);
+        network().sendData("LOGIN", {"player", "secret"});
+        const auto title = listen("LOGIN");
+        turnInputOff();
+        driver().step(0.1F);
+        ASSERT_FALSE(events().isEnabled());
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(title->replies, (std::vector<std::string>{kLoginOk}));
+        EXPECT_FALSE(Globals::getInstance()->activityShown);
+        // The fade ends, input comes back; the reply is not delivered a second time.
+        driver().stepFrames(90);
+        events().setEnabled(true);
+        driver().step();
+        EXPECT_EQ(title->replies.size(), 1U);
+    }
+}
+
+TEST_F(PlumoNetworkTest, ACallerThatCopesWithFailureGetsTheReplyOrNothingAndNoWarning) {
+    server.route("POST", "/guest_login/",
+                 HttpReply::json(200, R"({"TYPE": "GUEST_LOGIN", "ID": "G1"})"));
+    const auto bystander = listen("GUEST_LOGIN");
+    std::vector<std::optional<std::string>> done;
+    const auto record = [&done](std::optional<std::string> reply) {
+        done.push_back(std::move(reply));
+    };
+    EXPECT_TRUE(network().sendForReply("GUEST_LOGIN", {}, record));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(done.size(), 1U);
+    EXPECT_EQ(done[0], R"({"TYPE": "GUEST_LOGIN", "ID": "G1"})");
+    EXPECT_TRUE(bystander->replies.empty()) << "no reply event";
+
+    server.route("POST", "/guest_login/", HttpReply::json(500, R"({"TYPE": "GUEST_LOGIN"})"));
+    EXPECT_TRUE(network().sendForReply("GUEST_LOGIN", {}, record));
+    ASSERT_TRUE(settle());
+    server.stop();
+    EXPECT_TRUE(network().sendForReply("GUEST_LOGIN", {}, record));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(done, (std::vector<std::optional<std::string>>{done[0], std::nullopt, std::nullopt}));
+    EXPECT_FALSE(network().sendForReply("USE_BULB", {""}, record));
+    EXPECT_EQ(done.size(), 3U);
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_TRUE(hostCalls.empty()) << "no busy indicator";
 }
 
 TEST_F(PlumoNetworkTest, NoLogLineCarriesTheUrlAnIdAPasswordOrThePassCode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/internet_error_layer.hpp"
 #include "item_fixture.hpp"
 
 namespace quibo::testing {
@@ -36,6 +37,33 @@ TEST_F(ItemTest, AFailedReportChangesNothingInTheStage) {
     EXPECT_EQ(count(0), 2);
     EXPECT_EQ(game.scoreMultiplier, 2);
     EXPECT_EQ(game.doubleScoreMoves, 5);
+}
+
+TEST_F(ItemTest, WithNoPlayerLoggedInAnItemIsNeitherSpentNorUsedAndTheBoardStaysOpen) {
+    GameData::getInstance()->userId.clear();
+    GameScene& game = open({.moveLimit = 20}, kOneMoveBoard);
+    const int gauge = game.skillGauge;
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        tapItem(index);
+        EXPECT_EQ(count(index), 3);
+        EXPECT_EQ(callsOf("playEffect", formatText("sound/fx_item_use_%d.mp3", index)), 0);
+        EXPECT_TRUE(game.itemButtons[static_cast<std::size_t>(index)]->isTouchEnabled());
+    }
+    EXPECT_EQ(game.scoreMultiplier, 1);
+    EXPECT_EQ(game.movesLeft, 20);
+    EXPECT_EQ(game.skillGauge, gauge);
+    EXPECT_TRUE(driver().director().getEventDispatcher().isEnabled());
+    driver().advance(0.5);
+    EXPECT_EQ(PlumoNetwork::getInstance()->pendingRequests(), 0U);
+    EXPECT_TRUE(server.requests().empty());
+    for (const auto& child : driver().scene()->getChildren()) {
+        EXPECT_EQ(dynamic_cast<InternetErrorLayer*>(child.get()), nullptr);
+    }
+    // The board still answers a move.
+    dragBy(2, 0, {0.0F, 130.0F});
+    trace();
+    EXPECT_EQ(game.movesLeft, 19);
 }
 
 TEST_F(ItemTest, ArrowTwiceGivesTenMovesOfDoubleScore) {
