@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -95,7 +97,9 @@ DownloadResult downloadToFile(const std::string& url, const std::filesystem::pat
     }
     Sink sink{file, nullptr, 0, &progress, cancel};
     DownloadResult result = perform(url, sink, options);
-    if (std::fclose(file) != 0 && result.ok) {
+    // On disk before anyone renames it into use: a file reported whole must survive a crash.
+    const bool synced = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if ((std::fclose(file) != 0 || !synced) && result.ok) {
         result.ok = false;
         result.error = "cannot finish writing " + path.filename().string();
     }

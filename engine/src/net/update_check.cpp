@@ -51,6 +51,7 @@ UpdateSession::Outcome UpdateSession::runCheck() {
 }
 
 bool UpdateSession::loadLocal() {
+    staging_.recover();
     const auto text = Files::instance().readText(manifestName_);
     if (!text) {
         event(UpdateCode::NoLocalManifest, {}, "no local manifest " + manifestName_);

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <system_error>
 
 #include "kite/net/sha256.hpp"
@@ -6,32 +5,25 @@
 #include "update_session.hpp"
 
 namespace kite::net_detail {
-namespace {
 
 namespace fs = std::filesystem;
 
-bool writeFileAtomically(const fs::path& target, const std::string& text) {
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    const fs::path part = target.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            return false;
-        }
-    }
-    fs::rename(part, target, error);
-    return !error;
-}
-
-}  // namespace
-
-// An interrupted or partly failed update already put some files in place; they need no
-// second download.
+// An interrupted or partly failed update may have left the right file in place already (or
+// an older build of the updater did); it needs no second download.
 bool UpdateSession::alreadyStored(const std::string& id, const ManifestAsset& asset) const {
     const auto relative = safeRelativePath(id);
     return !asset.compressed && relative && !verify(storage_ / *relative, asset);
+}
+
+// Verified by an earlier attempt and still waiting to go live; a plain file is checked again,
+// since anything may have touched it since.
+bool UpdateSession::alreadyWaiting(const std::string& id, const ManifestAsset& asset) const {
+    std::error_code error;
+    if (asset.compressed) {
+        return fs::is_directory(staging_.unpackedFolder(id, asset), error);
+    }
+    const fs::path waiting = staging_.stagedFile(id, asset);
+    return fs::exists(waiting, error) && !verify(waiting, asset);
 }
 
 std::optional<std::string> UpdateSession::verify(const fs::path& file,
@@ -48,52 +40,53 @@ std::optional<std::string> UpdateSession::verify(const fs::path& file,
     return std::nullopt;
 }
 
-bool UpdateSession::install(const std::string& id, const ManifestAsset& asset,
-                            const fs::path& file) {
+bool UpdateSession::stage(const std::string& id, const ManifestAsset& asset, const fs::path& file) {
     std::error_code error;
     if (asset.compressed) {
-        const UnzipResult unpacked = unzipInto(file, storage_);
+        // Unpacked beside its final name and renamed when complete, so a package is either
+        // waiting whole or not at all.
+        const fs::path done = staging_.unpackedFolder(id, asset);
+        const fs::path unpacking = done.string() + ".unpacking";
+        fs::remove_all(unpacking, error);
+        const UnzipResult unpacked = unzipInto(file, unpacking);
         fs::remove(file, error);
         if (!unpacked.ok) {
+            fs::remove_all(unpacking, error);
             event(UpdateCode::UnpackFailed, id, unpacked.error);
             return false;
         }
+        fs::remove_all(done, error);
+        fs::rename(unpacking, done, error);
     } else {
-        // Ids were checked when the manifest was parsed; the check stays next to the write.
-        const auto relative = safeRelativePath(id);
-        const fs::path target = relative ? storage_ / *relative : fs::path();
-        if (relative) {
-            fs::create_directories(target.parent_path(), error);
-            fs::rename(file, target, error);
-        }
-        if (!relative || error) {
-            event(UpdateCode::AssetFailed, id, "cannot move into the storage folder");
-            return false;
-        }
+        const fs::path waiting = staging_.stagedFile(id, asset);
+        fs::create_directories(waiting.parent_path(), error);
+        fs::rename(file, waiting, error);
+    }
+    if (error) {
+        event(UpdateCode::AssetFailed, id, "cannot keep the download: " + error.message());
+        return false;
     }
     event(UpdateCode::AssetUpdated, id);
     return true;
 }
 
-bool UpdateSession::writeManifest() {
-    auto relative = safeRelativePath(manifestName_);
-    if (!relative) {
-        relative = fs::path(manifestName_).filename();
+bool UpdateSession::install(std::string& error) {
+    auto manifestPath = safeRelativePath(manifestName_);
+    if (!manifestPath) {
+        manifestPath = fs::path(manifestName_).filename();
     }
-    return !relative->empty() && writeFileAtomically(storage_ / *relative, remoteText_);
-}
-
-// Assets the new version no longer lists would otherwise shadow nothing forever.
-void UpdateSession::removeDropped(const AssetManifest& old) {
-    for (const auto& [id, asset] : old.assets) {
-        if (asset.compressed || local_->assets.contains(id)) {
-            continue;
-        }
-        if (const auto relative = safeRelativePath(id)) {
-            std::error_code ignored;
-            fs::remove(storage_ / *relative, ignored);
+    if (manifestPath->empty()) {
+        error = "the local manifest's name cannot be stored";
+        return false;
+    }
+    // Assets the new version no longer lists would otherwise shadow nothing forever.
+    std::vector<std::string> dropped;
+    for (const auto& [id, asset] : local_->assets) {
+        if (!asset.compressed && !remote_->assets.contains(id)) {
+            dropped.push_back(id);
         }
     }
+    return staging_.commit(*remote_, pending_, dropped, *manifestPath, remoteText_, error);
 }
 
 }  // namespace kite::net_detail

@@ -16,7 +16,8 @@ UpdateSession::UpdateSession(std::string manifestName, fs::path storage, Downloa
       storage_(std::move(storage)),
       options_(options),
       emit_(std::move(emit)),
-      cancel_(cancel) {}
+      cancel_(cancel),
+      staging_(storage_) {}
 
 // --- Updating -------------------------------------------------------------------------------
 
@@ -31,6 +32,7 @@ void UpdateSession::update() {
             ids.push_back(id);
         }
     }
+    pending_ = ids;
     download(std::move(ids));
 }
 
@@ -52,7 +54,7 @@ void UpdateSession::download(std::vector<std::string> ids) {
     percent_ = plan.totalBytes == 0 ? 100.0F : 0.0F;
     percentByFile_ = plan.ids.empty() ? 100.0F : 0.0F;
     std::error_code error;
-    fs::create_directories(storage_ / kTempFolder, error);
+    fs::create_directories(staging_.folder(), error);
     std::vector<std::string> failedIds;
     for (const auto& id : plan.ids) {
         if (cancel_) {
@@ -67,18 +69,17 @@ void UpdateSession::download(std::vector<std::string> ids) {
         percentByFile_ = percentOf(plan.doneFiles, plan.ids.size());
         progress(id, percent_, percentByFile_);
     }
-    fs::remove_all(storage_ / kTempFolder, error);
     const std::size_t attempted = plan.ids.size();
     setFailed(std::move(failedIds));
     finish(attempted);
 }
 
 bool UpdateSession::fetchAsset(const std::string& id, const ManifestAsset& asset, Plan& plan) {
-    if (alreadyStored(id, asset)) {
+    if (alreadyStored(id, asset) || alreadyWaiting(id, asset)) {
         event(UpdateCode::AssetUpdated, id);
         return true;
     }
-    const fs::path temp = storage_ / kTempFolder / (asset.sha256 + ".part");
+    const fs::path temp = staging_.partFile(id, asset);
     Throttle throttle;
     auto onProgress = [&](std::uint64_t now, std::uint64_t) {
         const float percent =
@@ -99,7 +100,7 @@ bool UpdateSession::fetchAsset(const std::string& id, const ManifestAsset& asset
         event(UpdateCode::AssetFailed, id, *problem);
         return false;
     }
-    return install(id, asset, temp);
+    return stage(id, asset, temp);
 }
 
 void UpdateSession::finish(std::size_t attempted) {
@@ -110,14 +111,16 @@ void UpdateSession::finish(std::size_t attempted) {
                   " assets failed");
         return;
     }
-    if (!writeManifest()) {
-        event(UpdateCode::UpdateFailed, {}, "cannot write the new manifest");
+    std::string error;
+    if (!install(error)) {
+        // Everything is still waiting, verified: trying again only repeats the install.
+        setFailed(pending_);
+        event(UpdateCode::UpdateFailed, {}, error);
         return;
     }
-    const AssetManifest old = std::move(*local_);
     local_ = std::move(remote_);
     remote_.reset();
-    removeDropped(old);
+    pending_.clear();
     {
         const std::lock_guard lock(snapshotMutex_);
         localVersion_ = local_->version;

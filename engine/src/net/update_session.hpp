@@ -13,6 +13,7 @@
 
 #include "kite/net/asset_manifest.hpp"
 #include "kite/net/asset_updater.hpp"
+#include "update_staging.hpp"
 
 namespace kite::net_detail {
 
@@ -49,13 +50,15 @@ class UpdateSession {
     void download(std::vector<std::string> ids);
     bool fetchAsset(const std::string& id, const ManifestAsset& asset, Plan& plan);
     bool alreadyStored(const std::string& id, const ManifestAsset& asset) const;
+    bool alreadyWaiting(const std::string& id, const ManifestAsset& asset) const;
     std::optional<std::string> verify(const std::filesystem::path& file,
                                       const ManifestAsset& asset) const;
-    bool install(const std::string& id, const ManifestAsset& asset,
-                 const std::filesystem::path& file);
+    // Moves a verified download into the waiting area (a package: its unpacked contents).
+    bool stage(const std::string& id, const ManifestAsset& asset,
+               const std::filesystem::path& file);
     void finish(std::size_t attempted);
-    bool writeManifest();
-    void removeDropped(const AssetManifest& old);
+    // Puts the whole waiting version in place at once.
+    bool install(std::string& error);
 
     void event(UpdateCode code, std::string id = {}, std::string message = {});
     void progress(std::string id, float percent, float percentByFile);
@@ -67,9 +70,12 @@ class UpdateSession {
     Emit emit_;
     const std::atomic<bool>& cancel_;
 
+    UpdateStaging staging_;
     std::optional<AssetManifest> local_;
     std::optional<AssetManifest> remote_;
     std::string remoteText_;
+    // Every asset the new version changes (downloads may come in several attempts).
+    std::vector<std::string> pending_;
     float percent_ = 0.0F;
     float percentByFile_ = 0.0F;
 
