@@ -73,11 +73,11 @@ bool TutorialLayer::drawTutorial(int shown) {
         case TutorialData::PAGE_STORY:
             popup = kite::Node::create();
             addChild(popup, kPageZ);
-            drawDialog(text, name);
+            drawDialog(text, name, record.nameEn);
             return true;
         case TutorialData::PAGE_PICTURE:
             drawPicturePage(record, english ? record.titleEn : record.titleKr);
-            drawDialog(text, name);
+            drawDialog(text, name, record.nameEn);
             return true;
         default:
             kite::log("tutorial page %d has the unknown kind %d; skipped", shown, type);
@@ -187,10 +187,12 @@ void TutorialLayer::drawPicturePage(const TutorialData& record, const std::strin
     }
 }
 
-void TutorialLayer::drawDialog(const std::string& text, const std::string& name) {
+void TutorialLayer::drawDialog(const std::string& text, const std::string& name,
+                               const std::string& speakerEn) {
     auto dialog = DialogLayer::create(false, nullptr);
     addChild(dialog, kDialogZ, kDialogLayerTag);
-    dialog->openDialogFromTutorial(text, name);
+    // The speaker is known by the English name whatever the language shown.
+    dialog->openDialogFromTutorial(text, name, DialogLayer::tutorialCharacterFolder(speakerEn));
 }
 
 void TutorialLayer::closeTutorial() {

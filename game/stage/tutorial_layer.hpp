@@ -49,7 +49,7 @@ class TutorialLayer : public kite::Layer {
     bool drawMovePage(const std::string& text);
     void drawSkillPage(const std::string& text);
     void drawPicturePage(const TutorialData& record, const std::string& title);
-    void drawDialog(const std::string& text, const std::string& name);
+    void drawDialog(const std::string& text, const std::string& name, const std::string& speakerEn);
     kite::Ptr<kite::Node> makeBalloon(const std::string& text);
     kite::Ptr<kite::Node> makeHand();
     // A point of the stage's own space in this layer's space.

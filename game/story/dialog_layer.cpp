@@ -1,5 +1,6 @@
 #include "story/dialog_layer.hpp"
 
+#include <cctype>
 #include <cstdio>
 
 #include "app/globals.hpp"
@@ -10,6 +11,7 @@
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
 #include "kite/core/director.hpp"
+#include "kite/files/files.hpp"
 #include "kite/scenes/scene_reader.hpp"
 #include "stage/tutorial_layer.hpp"
 
@@ -20,6 +22,8 @@ namespace {
 constexpr const char* kBalloonFile = "images/worldmap/dialog/dialogballoon_0.csb";
 constexpr const char* kTutorialCharacterFile = "images/worldmap/dialog/hangreen/tutorial.csb";
 constexpr const char* kTypingKey = "textTyping";
+// The speaker drawn without a moving mouth.
+constexpr const char* kSilentCharacter = "pantryol";
 constexpr float kCharacterSlide = 500.0F;
 constexpr int kRightSide = 1;
 
@@ -127,9 +131,31 @@ void DialogLayer::openDialog() {
     slideBalloonIn(false);
 }
 
-void DialogLayer::openDialogFromTutorial(const std::string& line, const std::string& name) {
+std::string DialogLayer::tutorialCharacterFolder(std::string_view nameEn) {
+    std::string folder;
+    for (const char c : nameEn) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            folder.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        }
+    }
+    return folder;
+}
+
+std::string DialogLayer::tutorialCharacterFile(const std::string& speaker) {
+    if (!speaker.empty()) {
+        std::string file = "images/worldmap/dialog/" + speaker + "/tutorial.csb";
+        if (kite::Files::instance().exists(file)) {
+            return file;
+        }
+    }
+    return kTutorialCharacterFile;
+}
+
+void DialogLayer::openDialogFromTutorial(const std::string& line, const std::string& name,
+                                         const std::string& speaker) {
     tutorialLine = line;
     tutorialName = name;
+    tutorialSpeaker = speaker;
     arrangeBalloon(kRightSide);
     slideBalloonIn(true);
 }
@@ -221,7 +247,7 @@ void DialogLayer::startDialog() {
         // The map shows the gift of a line; it joins here when the map's item popup exists.
         kite::log("dialog line %d gives %s", lineIndex, line.itemImage.c_str());
     }
-    makeCharacter(characterFile(line), line.character == "pantryol");
+    makeCharacter(characterFile(line), line.character == kSilentCharacter);
     placeCharacter(line.side);
     const bool english = globals->language == "en";
     if (nameText != nullptr) {
@@ -240,7 +266,8 @@ void DialogLayer::startDialogFromTutorial() {
     if (balloonTimeline && !balloonTimeline->isPlaying()) {
         balloonTimeline->resume();
     }
-    makeCharacter(kTutorialCharacterFile, false);
+    const std::string file = tutorialCharacterFile(tutorialSpeaker);
+    makeCharacter(file, file != kTutorialCharacterFile && tutorialSpeaker == kSilentCharacter);
     placeCharacter(kRightSide);
     if (nameText != nullptr) {
         nameText->setString(tutorialName);

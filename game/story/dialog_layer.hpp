@@ -37,7 +37,15 @@ class DialogLayer : public kite::Layer {
 
     void loadDialogData(bool intro);
     void openDialog();
-    void openDialogFromTutorial(const std::string& line, const std::string& name);
+    // `speaker` names the speaker's character folder (see `tutorialCharacterFolder`); empty,
+    // or a folder without a tutorial picture, is the tutorial guide.
+    void openDialogFromTutorial(const std::string& line, const std::string& name,
+                                const std::string& speaker = "");
+    // The character folder of a tutorial speaker: the English name in lower case, the way the
+    // map's conversations name their folders ("Professor" speaks from "professor").
+    static std::string tutorialCharacterFolder(std::string_view nameEn);
+    // The character scene a tutorial line is told with.
+    static std::string tutorialCharacterFile(const std::string& speaker);
     void startDialog();
     void startDialogFromTutorial();
     void textTyping(float dt);
@@ -67,6 +75,7 @@ class DialogLayer : public kite::Layer {
     int typedCount = 0;
     std::string tutorialLine;
     std::string tutorialName;
+    std::string tutorialSpeaker;
 
   private:
     void drawBalloon();

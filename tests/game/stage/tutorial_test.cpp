@@ -485,5 +485,44 @@ TEST_F(TutorialTest, OnASkillPageTheTapAfterTheSkillReachesTheSkill) {
     }
 }
 
+// A story page is told by its own speaker's character when that speaker has a tutorial
+// picture of their own, by the tutorial guide otherwise; the speaker drawn without a mouth
+// gets no moving lip.
+TEST_F(TutorialTest, AStoryPageIsToldByItsOwnSpeaker) {
+    for (const char* folder : {"professor", "pantryol"}) {
+        writeFile(std::string("images/worldmap/dialog/") + folder + "/tutorial.csb",
+                  std::string(R"({"version": 1, "root": {"name": ")") + folder +
+                      R"(", "children": [{"type": "node", "name": "body", "children": [
+                        {"type": "node", "name": "face", "children": [
+                          {"type": "node", "name": "lip"}]}]}]}})");
+    }
+    struct Case {
+        const char* nameEn;
+        const char* scene;  // the root name of the character scene shown
+        bool mouthMoves;
+    };
+    const Case cases[] = {
+        {"Professor", "professor", true},
+        {"Pantryol", "pantryol", false},
+        {"Hana", "tutorial", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nameEn);
+        GameData::getInstance()->tutorialList.clear();
+        addPage(2).nameEn = c.nameEn;
+        open({.moveLimit = 20}, kOneMoveBoard);
+        ASSERT_NE(page(), nullptr);
+        auto* dialog = dynamic_cast<DialogLayer*>(page()->getChildByTag(kDialogLayerTag));
+        ASSERT_NE(dialog, nullptr);
+        driver().advance(0.5);
+        ASSERT_TRUE(dialog->characterNode);
+        EXPECT_EQ(dialog->characterNode->getName(), c.scene);
+        ASSERT_TRUE(dialog->lipNode);
+        EXPECT_EQ(dialog->lipNode->getName() == "lip", c.mouthMoves);
+        EXPECT_EQ(dialog->nameText->getString(), "하나");  // the name shown is the page's
+        scene_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace quibo::testing
