@@ -3,6 +3,7 @@
 
 #include "kite/app/application.hpp"
 #include "kite/core/director.hpp"
+#include "kite/core/renderer.hpp"
 
 namespace kite {
 namespace {
@@ -58,6 +59,10 @@ void Application::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             handleWindowEvent(event);
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            forceRedraw();
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             handleKey(event);
@@ -91,15 +96,29 @@ void Application::handleEvent(const SDL_Event& event) {
     }
 }
 
+void Application::forceRedraw() {
+    if (renderer_) {
+        renderer_->forceNextFrame();
+    }
+}
+
 void Application::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             view_.setFrameSize(
                 {static_cast<float>(event.window.data1), static_cast<float>(event.window.data2)});
             syncRenderer();
+            forceRedraw();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // What the window shows may have been lost or covered; draw it again.
+            forceRedraw();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             cancelActiveTouch();
+            forceRedraw();
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -109,6 +128,7 @@ void Application::handleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
+            forceRedraw();
             enterForeground();
             break;
         default:

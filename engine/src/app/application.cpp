@@ -25,6 +25,23 @@ std::uint32_t clockSeed() {
     return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
 }
 
+// Sleeps until the next frame is due, also when the frame drew nothing. Each deadline is one
+// interval after the last, so the rate holds even though sleeps are whole milliseconds.
+void sleepUntilDue(Uint64& due, Uint64 interval) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    due += interval;
+    if (due + interval < now) {
+        due = now;  // far behind (a stall, a slow frame): start counting again from now
+        return;
+    }
+    if (due > now) {
+        const Uint64 ms = (due - now) * 1000U / SDL_GetPerformanceFrequency();
+        if (ms > 0) {
+            SDL_Delay(static_cast<Uint32>(ms));
+        }
+    }
+}
+
 void applySurfaceAttributes(const SurfaceAttributes& a) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
@@ -179,6 +196,7 @@ int Application::run() {
     quit_ = false;  // a quit ended the previous run only
     const auto frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 due = last;
     while (!quit_ && !director_->isEnding()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         // A stall (a debugger, a dragged window) must not turn into one giant step.
@@ -193,13 +211,8 @@ int Application::run() {
             continue;
         }
         syncRenderer();
-        director_->stepFrame(static_cast<float>(dt), !options_.headless);
-        const double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-        const double left = director_->getAnimationInterval() - spent;
-        if (left > 0.001) {
-            SDL_Delay(static_cast<Uint32>(left * 1000.0));
-        }
+        stepAndDraw(static_cast<float>(dt), !options_.headless);
+        sleepUntilDue(due, static_cast<Uint64>(director_->getAnimationInterval() * frequency));
     }
     return 0;
 }
@@ -207,7 +220,17 @@ int Application::run() {
 void Application::step(float dt, bool draw) {
     pumpEvents();
     syncRenderer();
+    stepAndDraw(dt, draw);
+}
+
+void Application::stepAndDraw(float dt, bool draw) {
     director_->stepFrame(dt, draw);
+    if (!draw || firstCompleteFrame_ || !renderer_ || renderer_->framesPresented() == 0 ||
+        (textures_ && textures_->pendingAsyncLoads() > 0)) {
+        return;
+    }
+    firstCompleteFrame_ = true;
+    log("app: first complete frame presented, %u ms after the engine started", SDL_GetTicks());
 }
 
 void Application::pumpEvents() {

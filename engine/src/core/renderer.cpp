@@ -8,26 +8,12 @@
 #include <cstring>
 #include <memory>
 
+#include "draw_list.hpp"
 #include "kite/base/log.hpp"
 #include "kite/core/texture.hpp"
 
 namespace kite {
 namespace {
-
-// Enough for a busy screen in one batch; the buffers grow beyond this if needed.
-constexpr std::size_t kInitialQuads = 4096;
-
-SDL_BlendMode sdlBlend(BlendMode blend) {
-    switch (blend) {
-        case BlendMode::Additive:
-            return SDL_BLENDMODE_ADD;
-        case BlendMode::None:
-            return SDL_BLENDMODE_NONE;
-        case BlendMode::Alpha:
-            break;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
 
 int driverIndex(const char* name) {
     const int count = SDL_GetNumRenderDrivers();
@@ -66,9 +52,10 @@ SDL_Renderer* createBestRenderer(SDL_Window* window) {
     return nullptr;
 }
 
-Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
-    vertices_.reserve(kInitialQuads * 4);
-    indices_.reserve(kInitialQuads * 6);
+Renderer::Renderer(SDL_Renderer* sdl)
+    : sdl_(sdl),
+      recording_(std::make_unique<detail::DrawList>()),
+      presented_(std::make_unique<detail::DrawList>()) {
     clips_.reserve(16);
 }
 
@@ -102,69 +89,74 @@ void Renderer::setDesignToPixels(float scale, float designHeight) {
 }
 
 void Renderer::beginFrame(Color4B clear) {
-    vertices_.clear();
-    indices_.clear();
-    batchTexture_ = nullptr;
-    drawCalls_ = 0;
+    recording_->reset(clear);
+    backBufferHoldsRecording_ = false;
     quads_ = 0;
     clips_.clear();
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(sdl_);
+}
+
+void Renderer::draw() {
+    destroyedAtRecording_ = Texture::destroyedCount();
+    drawCallsLast_ = recording_->replay(sdl_);
+    quadsLast_ = quads_;
+    backBufferHoldsRecording_ = true;
 }
 
 void Renderer::flush() {
-    flushBatch();
+    draw();
     SDL_RenderFlush(sdl_);
-    drawCallsLast_ = drawCalls_;
-    quadsLast_ = quads_;
 }
 
-void Renderer::endFrame() {
-    flush();
+bool Renderer::endFrame() {
+    destroyedAtRecording_ = Texture::destroyedCount();
+    if (!forceNext_ && hasPresented_ && recording_->looksLike(*presented_)) {
+        ++framesSkipped_;
+        drawCallsLast_ = 0;
+        quadsLast_ = quads_;
+        return false;
+    }
+    if (!backBufferHoldsRecording_) {
+        draw();
+    }
     SDL_RenderPresent(sdl_);
+    backBufferHoldsRecording_ = false;
+    // Compared against until a frame differs, so a slow move adds up to a whole pixel.
+    *presented_ = *recording_;
+    hasPresented_ = true;
+    forceNext_ = false;
+    ++framesPresented_;
+    return true;
 }
 
-void Renderer::flushBatch() {
-    if (indices_.empty()) {
-        return;
-    }
-    SDL_Texture* texture = batchTexture_ != nullptr ? batchTexture_->sdl() : nullptr;
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, sdlBlend(batchBlend_));
-    } else {
-        SDL_SetRenderDrawBlendMode(sdl_, sdlBlend(batchBlend_));
-    }
-    if (SDL_RenderGeometry(sdl_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size())) != 0) {
-        log("renderer: drawing failed: %s", SDL_GetError());
-    }
-    ++drawCalls_;
-    vertices_.clear();
-    indices_.clear();
+void Renderer::forceNextFrame() {
+    forceNext_ = true;
+    backBufferHoldsRecording_ = false;
 }
 
 bool Renderer::prepare(const Texture* texture, BlendMode blend, int vertexCount) {
-    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) {
-        return false;
+    if (clips_.empty()) {
+        recording_->open(texture, blend, nullptr, vertexCount);
+    } else {
+        const PixelRect& top = clips_.back();
+        if (top.w <= 0 || top.h <= 0) {
+            return false;
+        }
+        const SDL_Rect clip{top.x, top.y, top.w, top.h};
+        recording_->open(texture, blend, &clip, vertexCount);
     }
-    // Indices are ints: a batch never grows near their limit.
-    constexpr std::size_t kMaxBatchVertices = 1U << 24U;
-    if (texture != batchTexture_ || blend != batchBlend_ ||
-        vertices_.size() + static_cast<std::size_t>(vertexCount) > kMaxBatchVertices) {
-        flushBatch();
-        batchTexture_ = texture;
-        batchBlend_ = blend;
-    }
+    backBufferHoldsRecording_ = false;
     return true;
 }
 
 void Renderer::pushVertex(Vec2 design, Color4B color, Vec2 uv) {
     const Vec2 pixel = designToPixel(design);
-    vertices_.push_back(SDL_Vertex{SDL_FPoint{pixel.x, pixel.y},
-                                   SDL_Color{color.r, color.g, color.b, color.a},
-                                   SDL_FPoint{uv.x, uv.y}});
+    recording_->addVertex(SDL_Vertex{SDL_FPoint{pixel.x, pixel.y},
+                                     SDL_Color{color.r, color.g, color.b, color.a},
+                                     SDL_FPoint{uv.x, uv.y}});
+}
+
+void Renderer::pushIndex(int index) {
+    recording_->addIndex(index);
 }
 
 void Renderer::drawQuad(const Texture* texture, const AffineTransform& transform, const Rect& local,
@@ -183,7 +175,7 @@ void Renderer::drawQuadCorners(const Texture* texture, const AffineTransform& tr
     if (!prepare(texture, blend, 4)) {
         return;
     }
-    const int base = static_cast<int>(vertices_.size());
+    const int base = recording_->openVertexCount();
     const Vec2 corners[4] = {{local.minX(), local.minY()},
                              {local.maxX(), local.minY()},
                              {local.maxX(), local.maxY()},
@@ -192,7 +184,7 @@ void Renderer::drawQuadCorners(const Texture* texture, const AffineTransform& tr
         pushVertex(transform.apply(corners[i]), color, uv[i]);
     }
     for (int index : {0, 1, 2, 0, 2, 3}) {
-        indices_.push_back(base + index);
+        pushIndex(base + index);
     }
     ++quads_;
 }
@@ -202,7 +194,7 @@ void Renderer::drawQuadColors(const AffineTransform& transform, const Rect& loca
     if (!prepare(nullptr, blend, 4)) {
         return;
     }
-    const int base = static_cast<int>(vertices_.size());
+    const int base = recording_->openVertexCount();
     const Vec2 corners[4] = {{local.minX(), local.minY()},
                              {local.maxX(), local.minY()},
                              {local.maxX(), local.maxY()},
@@ -211,7 +203,7 @@ void Renderer::drawQuadColors(const AffineTransform& transform, const Rect& loca
         pushVertex(transform.apply(corners[i]), colors[i], Vec2{});
     }
     for (int index : {0, 1, 2, 0, 2, 3}) {
-        indices_.push_back(base + index);
+        pushIndex(base + index);
     }
     ++quads_;
 }
@@ -224,7 +216,7 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, int
     if (!prepare(texture, blend, vertexCount)) {
         return;
     }
-    const int base = static_cast<int>(vertices_.size());
+    const int base = recording_->openVertexCount();
     for (int i = 0; i < vertexCount; ++i) {
         pushVertex(vertices[i].position, vertices[i].color, vertices[i].uv);
     }
@@ -235,14 +227,13 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, int
                                        [&](int v) { return v >= 0 && v < vertexCount; });
         if (valid) {
             for (int k = 0; k < 3; ++k) {
-                indices_.push_back(base + indices[i + k]);
+                pushIndex(base + indices[i + k]);
             }
         }
     }
 }
 
 void Renderer::pushClip(const Rect& designRect) {
-    flushBatch();
     const Vec2 a = designToPixel(designRect.origin);
     const Vec2 b = designToPixel({designRect.maxX(), designRect.maxY()});
     PixelRect rect;
@@ -259,33 +250,24 @@ void Renderer::pushClip(const Rect& designRect) {
         rect = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
     clips_.push_back(rect);
-    applyClip();
 }
 
 void Renderer::popClip() {
     if (clips_.empty()) {
         return;
     }
-    flushBatch();
     clips_.pop_back();
-    applyClip();
-}
-
-void Renderer::applyClip() {
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
-        return;
-    }
-    // An empty clip draws nothing; prepare() drops geometry so SDL never sees a 0x0 rect.
-    const PixelRect& top = clips_.back();
-    if (top.w > 0 && top.h > 0) {
-        const SDL_Rect rect{top.x, top.y, top.w, top.h};
-        SDL_RenderSetClipRect(sdl_, &rect);
-    }
 }
 
 bool Renderer::readPixels(std::vector<Color4B>& out) {
-    flushBatch();
+    if (!backBufferHoldsRecording_) {
+        // The recording names textures by their SDL handles, which must still be alive.
+        if (Texture::destroyedCount() != destroyedAtRecording_) {
+            log("renderer: a texture went away since the last frame; draw one before reading");
+            return false;
+        }
+        flush();
+    }
     const int w = outputWidth();
     const int h = outputHeight();
     if (w <= 0 || h <= 0) {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "kite/base/log.hpp"
@@ -31,7 +33,21 @@ Texture::Texture(SDL_Texture* texture, int width, int height, PixelFormat format
       format_(format),
       rendererLife_(std::move(rendererLife)) {}
 
+namespace {
+std::atomic<std::uint64_t> gRevisions{0};
+std::atomic<std::uint64_t> gDestroyed{0};
+}  // namespace
+
+std::uint64_t Texture::newRevision() {
+    return ++gRevisions;
+}
+
+std::uint64_t Texture::destroyedCount() {
+    return gDestroyed.load();
+}
+
 Texture::~Texture() {
+    ++gDestroyed;
     if (texture_ != nullptr && !rendererLife_.expired()) {
         SDL_DestroyTexture(texture_);
     }
@@ -91,6 +107,7 @@ void Texture::setLinearFilter(bool linear) {
         return;
     }
     SDL_SetTextureScaleMode(texture_, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    revision_ = newRevision();
 }
 
 }  // namespace kite

@@ -87,6 +87,10 @@ class Application {
     // Feeds one SDL event to the engine as the frame loop does (input, window changes).
     void handleEvent(const SDL_Event& event);
 
+    // True once a frame was presented while no asynchronous picture load was outstanding:
+    // the first screen is on display with all its pictures. Noted in the log when it happens.
+    bool firstCompleteFramePresented() const { return firstCompleteFrame_; }
+
   private:
     struct Sdl;
     void pumpEvents();
@@ -98,6 +102,8 @@ class Application {
     void handleWindowEvent(const SDL_Event& event);
     void handleKey(const SDL_Event& event);
     void handleFinger(const SDL_Event& event);
+    void forceRedraw();
+    void stepAndDraw(float dt, bool draw);
     AppDelegate& delegate_;
     ApplicationOptions options_;
     View view_;
@@ -115,6 +121,7 @@ class Application {
     bool mouseDown_ = false;
     bool fingerDown_ = false;
     bool background_ = false;
+    bool firstCompleteFrame_ = false;
 };
 
 }  // namespace kite

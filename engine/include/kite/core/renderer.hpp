@@ -2,6 +2,10 @@
 // The one drawing path: nodes hand the renderer quads and triangle lists in design space;
 // the renderer transforms them to window pixels and batches consecutive geometry with the
 // same texture and blending into one SDL_RenderGeometry call.
+//
+// A frame is recorded first and drawn when it is flushed or presented. A frame that would
+// look like the one last presented (the same batches, every vertex in the same whole pixel)
+// is neither drawn nor presented: a still screen costs no drawing at all.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +19,10 @@ struct SDL_Window;
 struct SDL_Vertex;
 
 namespace kite {
+
+namespace detail {
+class DrawList;
+}
 
 class Texture;
 
@@ -53,10 +61,16 @@ class Renderer {
         return {design.x * scale_ + offset_.x, (designHeight_ - design.y) * scale_ + offset_.y};
     }
 
+    // Starts recording a frame.
     void beginFrame(Color4B clear);
-    // Draws everything still batched.
+    // Draws the frame recorded so far into the back buffer (always, so it can be read).
     void flush();
-    void endFrame();  // flush + present
+    // Draws and presents the frame, unless it looks like the frame last presented and
+    // nothing forced a new one. True when it presented.
+    bool endFrame();
+    // The next endFrame presents even when its frame looks unchanged: the window's contents
+    // were lost or may have been (exposed, resized, shown again, the GL context reset).
+    void forceNextFrame();
 
     // A textured (or, with a null texture, solid) quad: `local` in the node's space,
     // `uv` in normalised texture coordinates (flips swap its edges).
@@ -78,19 +92,25 @@ class Renderer {
     void pushClip(const Rect& designRect);
     void popClip();
 
-    // Reads the current output (after flush) into a PNG file. Returns false on failure.
+    // Writes the frame last recorded as a PNG file. Returns false on failure.
     bool saveScreenshot(const std::string& path);
-    // Reads the current output (after flush), row by row from the top, one RGBA value per
-    // pixel. Returns false on failure.
+    // Reads the frame last recorded, row by row from the top, one RGBA value per pixel,
+    // drawing it again first when the back buffer no longer holds it (after a present its
+    // contents are undefined). False on failure, and when a texture was destroyed since the
+    // frame was recorded: draw a new frame first then.
     bool readPixels(std::vector<Color4B>& out);
 
     // Expires when this renderer goes away: textures that outlive it (held by a cache or a
     // singleton at exit) must not touch the SDL renderer's freed textures then.
     std::weak_ptr<const void> lifetime() const { return life_; }
 
-    // Counters of the last frame, for tests and benchmarks.
+    // Counters of the last frame, for tests and benchmarks: the draw calls made for it
+    // (none when it was skipped) and the quads recorded.
     int drawCallsLastFrame() const { return drawCallsLast_; }
     int quadsLastFrame() const { return quadsLast_; }
+    // Frames presented, and frames skipped because they looked like the last one presented.
+    std::uint64_t framesPresented() const { return framesPresented_; }
+    std::uint64_t framesSkipped() const { return framesSkipped_; }
 
   private:
     struct PixelRect {
@@ -100,26 +120,31 @@ class Renderer {
         int h = 0;
     };
 
-    void flushBatch();
-    // Starts a new batch when texture or blending change; false when clipped to nothing.
+    // Opens the batch for the geometry that follows; false when clipped to nothing.
     bool prepare(const Texture* texture, BlendMode blend, int vertexCount);
     void pushVertex(Vec2 design, Color4B color, Vec2 uv);
-    void applyClip();
+    void pushIndex(int index);
+    void draw();
 
     SDL_Renderer* sdl_;
     float scale_ = 1.0F;
     float designHeight_ = 0.0F;
     Vec2 offset_;
-    int drawCalls_ = 0;
     int quads_ = 0;
     int drawCallsLast_ = 0;
     int quadsLast_ = 0;
+    std::uint64_t framesPresented_ = 0;
+    std::uint64_t framesSkipped_ = 0;
 
-    // The batch being collected; capacity is kept between frames.
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
-    const Texture* batchTexture_ = nullptr;
-    BlendMode batchBlend_ = BlendMode::Alpha;
+    // The frame being recorded and the one last presented; capacity is kept between frames.
+    std::unique_ptr<detail::DrawList> recording_;
+    std::unique_ptr<detail::DrawList> presented_;
+    bool hasPresented_ = false;
+    bool forceNext_ = true;
+    bool backBufferHoldsRecording_ = false;
+    // Texture::destroyedCount() when the recording was last finished: it may be drawn again
+    // later only while no texture it may name has gone.
+    std::uint64_t destroyedAtRecording_ = 0;
     std::vector<PixelRect> clips_;
     std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };

@@ -2,6 +2,7 @@
 // A picture on the GPU. Textures are shared through the TextureCache; a sprite keeps a
 // reference to its texture.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,13 @@ class Texture : public Ref {
     PixelFormat getPixelFormat() const { return format_; }
     // Smooth (linear, the default) or blocky (nearest) sampling when scaled.
     void setLinearFilter(bool linear);
+    // Unique among every texture of the process and renewed when the texture's look
+    // changes: a frame drawn with a texture freed and remade at the same address is never
+    // taken for the frame before.
+    std::uint64_t getRevision() const { return revision_; }
+    // How many textures have been destroyed so far: a recorded frame may be drawn again only
+    // while this has not changed.
+    static std::uint64_t destroyedCount();
 
   private:
     Texture(SDL_Texture* texture, int width, int height, PixelFormat format, std::string key,
@@ -59,6 +67,9 @@ class Texture : public Ref {
     bool placeholder_ = false;
     // The SDL renderer frees its textures itself; once the renderer is gone we must not.
     std::weak_ptr<const void> rendererLife_;
+    std::uint64_t revision_ = newRevision();
+
+    static std::uint64_t newRevision();
 };
 
 }  // namespace kite

@@ -1,0 +1,69 @@
+#pragma once
+// One frame's drawing as the renderer recorded it: the clear colour and batches of triangles,
+// each with its texture, blending and clip. The renderer keeps the list it last presented, so
+// a frame that would look the same on screen is neither drawn nor presented again.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kite/base/math.hpp"
+#include "kite/core/renderer.hpp"
+
+namespace kite {
+
+class Texture;
+
+namespace detail {
+
+struct DrawBatch {
+    SDL_Texture* texture = nullptr;  // null: untextured; never dereferenced when comparing
+    std::uint64_t textureRevision = 0;
+    float texelsWide = 0.0F;  // the texture's pixels, to compare coordinates in texels
+    float texelsHigh = 0.0F;
+    BlendMode blend = BlendMode::Alpha;
+    bool clipped = false;
+    SDL_Rect clip{};
+    int firstVertex = 0;
+    int vertexCount = 0;
+    int firstIndex = 0;
+    int indexCount = 0;
+};
+
+class DrawList {
+  public:
+    DrawList();
+
+    void reset(Color4B clear);
+    Color4B clearColor() const { return clear_; }
+
+    // Makes the open batch the one for this texture, blending and clip (a new batch when
+    // any differs or the batch would grow too big) before `vertexCount` more vertices.
+    void open(const Texture* texture, BlendMode blend, const SDL_Rect* clip, int vertexCount);
+    // Vertices of the open batch so far: the base for the indices that follow.
+    int openVertexCount() const { return batches_.empty() ? 0 : batches_.back().vertexCount; }
+    void addVertex(const SDL_Vertex& vertex);
+    // An index relative to the open batch's first vertex.
+    void addIndex(int index);
+
+    // True when drawing this list gives the picture `shown` gave: same clear colour, batches,
+    // blending, clips and indices; vertex positions equal in whole output pixels, colours
+    // equal, texture coordinates equal in whole texels.
+    bool looksLike(const DrawList& shown) const;
+
+    // Clears the SDL renderer's target and draws every batch; returns the draw calls made.
+    int replay(SDL_Renderer* sdl) const;
+
+  private:
+    bool batchLooksLike(const DrawBatch& mine, const DrawBatch& theirs,
+                        const DrawList& shown) const;
+
+    Color4B clear_{0, 0, 0, 255};
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<DrawBatch> batches_;
+};
+
+}  // namespace detail
+}  // namespace kite
