@@ -1,12 +1,9 @@
 #include "app/app_delegate.hpp"
 
-#include <algorithm>
-
 #include "app/language_choice.hpp"
-#include "app/loading_scene.hpp"
+#include "app/launch_login.hpp"
 #include "app/placeholder_scenes.hpp"
 #include "app/select_language_scene.hpp"
-#include "data/game_data.hpp"
 #include "kite/audio/audio_engine.hpp"
 #include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
@@ -46,14 +43,11 @@ kite::Ptr<kite::Scene> AppDelegate::firstScene() {
         kite::log("unknown language %s; asking the player", options_.language->c_str());
         options_.language.reset();
     }
+    if (options_.stage && options_.account) {
+        return createLaunchLoginScene(*options_.stage, *options_.account);
+    }
     if (options_.stage) {
-        GameData* data = GameData::getInstance();
-        data->nowStage = std::clamp(*options_.stage, 0, kStageCount - 1);
-        data->nowLand = data->nowStage / 10;
-        data->findStageData();
-        kite::Ptr<kite::Scene> scene = LoadingScene::createScene();
-        LoadingScene::fromScene(scene.get())->setLoadingType(LOADING_GAME);
-        return scene;
+        return createStageLaunchScene(*options_.stage);
     }
     if (options_.language) {
         return TitleScene::createScene();

@@ -16,12 +16,22 @@ inline constexpr float kDesignWidth = 1200.0F;
 inline constexpr float kDesignHeight = 2600.0F;
 inline constexpr float kFrameInterval = 1.0F / 60.0F;
 
+// Who plays a stage opened from the launcher.
+struct LaunchAccount {
+    // Empty: a new guest of the server, as the title's guest play makes one.
+    std::string id;
+    std::string password;
+};
+
 // Developer shortcuts past the first screens (the desktop launcher's options).
 struct LaunchOptions {
     // "kr" or "en": stored as if chosen on the language screen, which is then skipped.
     std::optional<std::string> language;
     // 0..99: opened through the loading screen of the stage type.
     std::optional<int> stage;
+    // With a stage: log in first, so the stage plays as a player would (its requests name
+    // that account). None: the stage opens at once with no one logged in.
+    std::optional<LaunchAccount> account = std::nullopt;
 };
 
 class AppDelegate : public kite::AppDelegate {

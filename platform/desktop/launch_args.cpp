@@ -1,6 +1,8 @@
 #include "launch_args.hpp"
 
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 #include "app/language_choice.hpp"
@@ -62,17 +64,71 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
     if (option == "--window") {
         return parseWindow(value, args);
     }
+    if (option == "--user") {
+        args.user = std::string(value);
+        return !value.empty();
+    }
+    if (option == "--password-file") {
+        args.passwordFile = std::filesystem::path(std::string(value));
+        return !value.empty();
+    }
     return false;
 }
 
 bool takesValue(std::string_view option) {
-    for (std::string_view known :
-         {"--assets", "--language", "--stage", "--frames", "--screenshot", "--seed", "--window"}) {
+    for (std::string_view known : {"--assets", "--language", "--stage", "--frames", "--screenshot",
+                                   "--seed", "--window", "--user", "--password-file"}) {
         if (option == known) {
             return true;
         }
     }
     return false;
+}
+
+// The account options only make sense for a stage, and not together with --offline.
+bool checkedAccountOptions(const DesktopArgs& args, std::string& error) {
+    const bool accountGiven = !args.user.empty() || !args.passwordFile.empty();
+    if ((accountGiven || args.offline) && !args.launch.stage) {
+        error = "--user, --password-file and --offline go with --stage";
+        return false;
+    }
+    if (accountGiven && args.offline) {
+        error = "--offline plays with no account: leave out --user and --password-file";
+        return false;
+    }
+    if (!args.passwordFile.empty() && args.user.empty()) {
+        error = "--password-file needs --user";
+        return false;
+    }
+    return true;
+}
+
+// The first line of the file, without its line end.
+std::optional<std::string> passwordFromFile(const DesktopArgs& args, std::string& error) {
+    std::ifstream file(args.passwordFile);
+    std::string line;
+    if (!file || !std::getline(file, line)) {
+        error = "cannot read a password from " + args.passwordFile.string();
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.empty()) {
+        error = "the first line of " + args.passwordFile.string() + " is empty";
+        return std::nullopt;
+    }
+    return line;
+}
+
+std::optional<std::string> passwordFromEnvironment(std::string& error) {
+    const char* value = std::getenv(kPasswordVariable);
+    if (value == nullptr || *value == '\0') {
+        error = std::string("--user needs a password: --password-file FILE or the variable ") +
+                kPasswordVariable;
+        return std::nullopt;
+    }
+    return std::string(value);
 }
 
 }  // namespace
@@ -83,6 +139,8 @@ std::optional<DesktopArgs> parseDesktopArgs(int argc, const char* const* argv, s
         const std::string_view option = argv[i];
         if (option == "--headless") {
             args.headless = true;
+        } else if (option == "--offline") {
+            args.offline = true;
         } else if (option == "--help" || option == "-h") {
             args.help = true;
         } else if (takesValue(option)) {
@@ -100,14 +158,37 @@ std::optional<DesktopArgs> parseDesktopArgs(int argc, const char* const* argv, s
             return std::nullopt;
         }
     }
-    return args;
+    return checkedAccountOptions(args, error) ? std::optional<DesktopArgs>(args) : std::nullopt;
+}
+
+bool resolveLaunchAccount(DesktopArgs& args, std::string& error) {
+    if (!args.launch.stage || args.offline) {
+        return true;
+    }
+    if (args.user.empty()) {
+        args.launch.account = LaunchAccount{};
+        return true;
+    }
+    std::optional<std::string> password =
+        args.passwordFile.empty() ? passwordFromEnvironment(error) : passwordFromFile(args, error);
+    if (!password) {
+        return false;
+    }
+    args.launch.account = LaunchAccount{args.user, std::move(*password)};
+    return true;
 }
 
 const char* desktopUsage() {
     return "usage: quibo [options]\n"
            "  --assets DIR       asset tree (default: the baked Resources folder)\n"
            "  --language kr|en   skip the language screen, as if this one was chosen\n"
-           "  --stage N          open stage N (0..99) through the loading screen\n"
+           "  --stage N          open stage N (0..99) through the loading screen, after\n"
+           "                     logging in to the configured server as a new guest\n"
+           "  --user ID          with --stage: log in as this account instead; the password\n"
+           "                     is the first line of --password-file FILE, else the\n"
+           "                     variable QUIBO_PASSWORD (never on the command line)\n"
+           "  --password-file F  the file holding --user's password\n"
+           "  --offline          with --stage: no log-in; the stage's requests are refused\n"
            "  --headless         no window, no sound device\n"
            "  --frames N         run N frames of 1/60 s, then stop\n"
            "  --screenshot PNG   write the last frame (after --frames, default 120)\n"

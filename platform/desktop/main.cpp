@@ -120,7 +120,7 @@ int runGame(const quibo::DesktopArgs& args) {
 
 int main(int argc, char** argv) {
     std::string error;
-    const std::optional<quibo::DesktopArgs> args = quibo::parseDesktopArgs(argc, argv, error);
+    std::optional<quibo::DesktopArgs> args = quibo::parseDesktopArgs(argc, argv, error);
     if (!args) {
         std::fprintf(stderr, "quibo: %s\n%s", error.c_str(), quibo::desktopUsage());
         return 2;
@@ -128,6 +128,10 @@ int main(int argc, char** argv) {
     if (args->help) {
         std::fputs(quibo::desktopUsage(), stdout);
         return 0;
+    }
+    if (!quibo::resolveLaunchAccount(*args, error)) {
+        std::fprintf(stderr, "quibo: %s\n", error.c_str());
+        return 2;
     }
     const int code = runGame(*args);
     // The host bridge draws with engine nodes; let it go before the engine's statics do.

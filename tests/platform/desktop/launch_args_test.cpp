@@ -1,7 +1,11 @@
 #include "launch_args.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace quibo {
@@ -62,6 +66,101 @@ TEST(LaunchArgsTest, BadLinesAreRefusedWithTheReason) {
         EXPECT_FALSE(parse(c.words, error)) << c.reason;
         EXPECT_EQ(error, c.reason);
     }
+}
+
+TEST(LaunchArgsTest, AccountOptionsGoWithAStageAndNeverTogetherWithOffline) {
+    const struct {
+        std::vector<const char*> words;
+        const char* reason;
+    } cases[] = {
+        {{"--user", "mina"}, "--user, --password-file and --offline go with --stage"},
+        {{"--offline"}, "--user, --password-file and --offline go with --stage"},
+        {{"--stage", "3", "--password-file", "pw"}, "--password-file needs --user"},
+        {{"--stage", "3", "--user", "mina", "--offline"},
+         "--offline plays with no account: leave out --user and --password-file"},
+        {{"--stage", "3", "--user", ""}, "bad value for --user: "},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse(c.words, error)) << c.reason;
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+// The password reaches the game only from a file or the environment, and no error shows it.
+class LaunchAccountTest : public ::testing::Test {
+  protected:
+    void SetUp() override { unsetenv(kPasswordVariable); }
+    void TearDown() override {
+        unsetenv(kPasswordVariable);
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
+    }
+
+    std::string passwordFile(const std::string& bytes) {
+        std::ofstream(file_, std::ios::binary) << bytes;
+        return file_.string();
+    }
+    static std::optional<DesktopArgs> resolved(std::vector<const char*> words, std::string& error) {
+        auto args = parse(std::move(words), error);
+        if (!args || !resolveLaunchAccount(*args, error)) {
+            return std::nullopt;
+        }
+        return args;
+    }
+
+  private:
+    std::filesystem::path file_ =
+        std::filesystem::temp_directory_path() / ("quibo_password_" + std::to_string(::getpid()));
+};
+
+TEST_F(LaunchAccountTest, AStagePlaysAsAGuestUnlessAnAccountOrOfflineIsGiven) {
+    std::string error;
+    const auto guest = resolved({"--stage", "12"}, error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(guest->launch.account);
+    EXPECT_TRUE(guest->launch.account->id.empty());
+
+    const auto offline = resolved({"--stage", "12", "--offline"}, error);
+    ASSERT_TRUE(offline) << error;
+    EXPECT_FALSE(offline->launch.account);
+
+    const auto title = resolved({"--language", "en"}, error);
+    ASSERT_TRUE(title) << error;
+    EXPECT_FALSE(title->launch.account) << "the title logs in by itself";
+}
+
+TEST_F(LaunchAccountTest, TheMembersPasswordComesFromTheFileOrElseTheEnvironment) {
+    std::string error;
+    const std::string file = passwordFile("s3cret pass\r\nsecond line\n");
+    setenv(kPasswordVariable, "from-env", 1);
+    const auto fromFile =
+        resolved({"--stage", "1", "--user", "mina", "--password-file", file.c_str()}, error);
+    ASSERT_TRUE(fromFile) << error;
+    ASSERT_TRUE(fromFile->launch.account);
+    EXPECT_EQ(fromFile->launch.account->id, "mina");
+    EXPECT_EQ(fromFile->launch.account->password, "s3cret pass");
+
+    const auto fromEnvironment = resolved({"--stage", "1", "--user", "mina"}, error);
+    ASSERT_TRUE(fromEnvironment) << error;
+    EXPECT_EQ(fromEnvironment->launch.account->password, "from-env");
+}
+
+TEST_F(LaunchAccountTest, AMissingPasswordIsRefusedWithTheReasonAndWithoutThePassword) {
+    std::string error;
+    EXPECT_FALSE(resolved({"--stage", "1", "--user", "mina"}, error));
+    EXPECT_EQ(error,
+              "--user needs a password: --password-file FILE or the variable QUIBO_PASSWORD");
+
+    const std::string empty = passwordFile("\nhidden-second-line\n");
+    EXPECT_FALSE(
+        resolved({"--stage", "1", "--user", "mina", "--password-file", empty.c_str()}, error));
+    EXPECT_EQ(error, "the first line of " + empty + " is empty");
+    EXPECT_EQ(error.find("hidden"), std::string::npos);
+
+    EXPECT_FALSE(resolved(
+        {"--stage", "1", "--user", "mina", "--password-file", "/nonexistent/quibo/pw"}, error));
+    EXPECT_EQ(error, "cannot read a password from /nonexistent/quibo/pw");
 }
 
 }  // namespace
