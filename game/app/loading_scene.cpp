@@ -1,5 +1,9 @@
 #include "app/loading_scene.hpp"
 
+#include <map>
+#include <string_view>
+#include <utility>
+
 #include "app/globals.hpp"
 #include "app/node_text.hpp"
 #include "app/placeholder_scenes.hpp"
@@ -36,7 +40,49 @@ kite::Ptr<kite::Scene> nextSceneFor(int type) {
     }
 }
 
+// "dir/name_7.png" gives {"dir/name_", 7, ".png"}; anything else a digit of -1.
+struct LandSuffix {
+    std::string_view head;
+    int digit = -1;
+    std::string_view tail;
+};
+
+LandSuffix splitLandSuffix(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot < 2 || path[dot - 2] != '_' || path[dot - 1] < '0' ||
+        path[dot - 1] > '9' || path.find('/', dot) != std::string_view::npos) {
+        return {};
+    }
+    return {path.substr(0, dot - 1), path[dot - 1] - '0', path.substr(dot)};
+}
+
 }  // namespace
+
+std::vector<std::string> picturesForLand(const std::vector<std::string>& paths, int land) {
+    // A series is a name that the list holds with more than one land digit.
+    std::map<std::pair<std::string_view, std::string_view>, int> seriesDigits;
+    for (const std::string& path : paths) {
+        const LandSuffix split = splitLandSuffix(path);
+        if (split.digit >= 0) {
+            ++seriesDigits[{split.head, split.tail}];
+        }
+    }
+    std::vector<std::string> kept;
+    for (const std::string& path : paths) {
+        const LandSuffix split = splitLandSuffix(path);
+        const bool otherLand =
+            split.digit >= 0 && split.digit != land && seriesDigits[{split.head, split.tail}] > 1;
+        if (!otherLand) {
+            kept.push_back(path);
+        }
+    }
+    return kept;
+}
+
+kite::PixelFormat preloadFormat(std::string_view path) {
+    return path.starts_with(kStageBackgroundPrefix) ? kite::PixelFormat::RGB565
+                                                    : kite::PixelFormat::RGBA8888;
+}
 
 std::string loadingListFile(int loadingType, const std::string& language) {
     switch (loadingType) {
@@ -144,6 +190,10 @@ void LoadingScene::loadFileNames() {
             paths_.push_back(std::move(path));
         }
     }
+    if (loadingType_ == LOADING_GAME) {
+        // A stage shows one land; the other nine lands' pictures would only be dropped again.
+        paths_ = picturesForLand(paths_, gameData_->nowLand);
+    }
     percentStep_ = paths_.empty() ? 100.0F : 100.0F / static_cast<float>(paths_.size());
 }
 
@@ -156,17 +206,23 @@ void LoadingScene::loadImages() {
     }
     const kite::WeakPtr<LoadingScene> self(this);
     for (const std::string& path : paths_) {
-        cache->addImageAsync(path, [self](kite::Ptr<kite::Texture> texture) {
-            if (kite::Ptr<LoadingScene> layer = self.lock()) {
-                layer->imageLoaded(texture);
-            }
-        });
+        cache->addImageAsync(
+            path,
+            [self](kite::Ptr<kite::Texture> texture) {
+                if (kite::Ptr<LoadingScene> layer = self.lock()) {
+                    layer->imageLoaded(texture);
+                }
+            },
+            preloadFormat(path));
     }
 }
 
-void LoadingScene::imageLoaded(const kite::Ptr<kite::Texture>& /*texture*/) {
+void LoadingScene::imageLoaded(const kite::Ptr<kite::Texture>& texture) {
     if (leaving_) {
         return;
+    }
+    if (texture) {
+        preloaded_.push_back(texture);
     }
     ++loadedCount_;
     if (progressBar_ != nullptr) {
@@ -182,7 +238,13 @@ void LoadingScene::moveToNextScene() {
         return;
     }
     leaving_ = true;
-    replaceSceneWithFade(nextSceneFor(loadingType_));
+    kite::Ptr<kite::Scene> next = nextSceneFor(loadingType_);
+    if (next) {
+        // The next scene holds what was loaded for it; this screen's own pictures go with it.
+        next->keepTextures(std::move(preloaded_));
+    }
+    preloaded_.clear();
+    replaceSceneWithFade(std::move(next));
 }
 
 }  // namespace quibo

@@ -1,9 +1,11 @@
 #pragma once
 // The screen between the picture-heavy scenes: a loading picture with a random tip and a
 // progress bar while every picture of the next scene is decoded into the texture cache, then
-// the next scene itself.
+// the next scene itself, which keeps those pictures while it lives. A stage gets only its own
+// land's pictures.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kite/base/ref.hpp"
@@ -31,6 +33,13 @@ inline constexpr const char* kLoadingSceneFile = "images/loading/loading_2.csb";
 
 // The list of pictures to preload for a type ("" for a type without one).
 std::string loadingListFile(int loadingType, const std::string& language);
+// The paths of `paths` a stage of `land` shows: of a series of names that differ only in a
+// land digit before the extension ("play_bg_0.png" to "play_bg_9.png"), only the land's own.
+std::vector<std::string> picturesForLand(const std::vector<std::string>& paths, int land);
+// The stage asks for its backgrounds in 16 bits; they are preloaded the same way so that it
+// finds them in the cache.
+inline constexpr std::string_view kStageBackgroundPrefix = "images/game/play_bg_";
+kite::PixelFormat preloadFormat(std::string_view path);
 
 class LoadingScene : public kite::Layer {
   public:
@@ -67,6 +76,7 @@ class LoadingScene : public kite::Layer {
     GameData* gameData_ = nullptr;
     kite::LoadingBar* progressBar_ = nullptr;  // a child of the scene file's tree
     std::vector<std::string> paths_;
+    std::vector<kite::Ptr<kite::Texture>> preloaded_;  // handed to the next scene
     int loadedCount_ = 0;
     int loadingType_ = LOADING_WORLDMAP;
     float percentStep_ = 0.0F;

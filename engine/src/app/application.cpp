@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "kite/audio/audio_engine.hpp"
+#include "kite/base/heap.hpp"
 #include "kite/base/log.hpp"
 #include "kite/base/random.hpp"
 #include "kite/core/director.hpp"
@@ -175,6 +176,11 @@ bool Application::createWindowAndRenderer() {
     renderer_ = std::make_unique<Renderer>(sdl_->renderer);
     textures_ = std::make_unique<TextureCache>(*renderer_);
     director_->setRenderer(renderer_.get());
+    // Pictures only the left scene showed go with it, and so does the heap they took.
+    director_->setSceneReleasedCallback([this] {
+        textures_->removeUnusedTextures();
+        releaseFreedHeap();
+    });
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(sdl_->window, &width, &height);

@@ -81,17 +81,21 @@ void Director::stepFrame(float dt, bool draw) {
         scheduler_.update(dt);
         totalTime_ += dt;
     }
+    bool released = retired_ != nullptr;
     retired_.reset();
-    applyNextScene();
+    released = applyNextScene() || released;
+    if (released && sceneReleased_) {
+        sceneReleased_();
+    }
     ++frames_;
     if (draw) {
         drawFrame(true);
     }
 }
 
-void Director::applyNextScene() {
+bool Director::applyNextScene() {
     if (!next_) {
-        return;
+        return false;
     }
     Ptr<Scene> incoming = std::move(next_);
     Ptr<Scene> outgoing = std::move(running_);
@@ -101,14 +105,16 @@ void Director::applyNextScene() {
         running_ = std::move(incoming);
         running_->onEnter();
         running_->onEnterTransitionDidFinish();
-        return;
+        return false;
     }
+    const bool released = outgoing != nullptr;
     if (outgoing) {
         leaveAndCleanUp(*outgoing);
     }
     running_ = std::move(incoming);
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
+    return released;
 }
 
 void Director::finishTransition(TransitionFade* transition, Ptr<Scene> incoming) {

@@ -172,6 +172,10 @@ void Renderer::drawQuad(const Texture* texture, const AffineTransform& transform
 void Renderer::drawQuadCorners(const Texture* texture, const AffineTransform& transform,
                                const Rect& local, const Vec2 (&uv)[4], Color4B color,
                                BlendMode blend) {
+    // Blending a picture without transparency at full opacity changes nothing but the cost.
+    if (blend == BlendMode::Alpha && color.a == 255 && texture != nullptr && texture->isOpaque()) {
+        blend = BlendMode::None;
+    }
     if (!prepare(texture, blend, 4)) {
         return;
     }

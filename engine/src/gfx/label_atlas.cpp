@@ -42,13 +42,15 @@ void LabelAtlas::draw(Renderer& renderer, const AffineTransform& transform) {
     if (!texture_ || text_.empty()) {
         return;
     }
-    const int columns = texture_->getPixelsWide() / itemWidth_;
-    const int rows = texture_->getPixelsHigh() / itemHeight_;
+    // Cells are measured in the picture file's pixels, whatever size the GPU copy has.
+    const Size picture = texture_->getContentSize();
+    const int columns = static_cast<int>(picture.width) / itemWidth_;
+    const int rows = static_cast<int>(picture.height) / itemHeight_;
     if (columns <= 0 || rows <= 0) {
         return;
     }
-    const float tw = static_cast<float>(texture_->getPixelsWide());
-    const float th = static_cast<float>(texture_->getPixelsHigh());
+    const float tw = picture.width;
+    const float th = picture.height;
     const float w = static_cast<float>(itemWidth_);
     const float h = static_cast<float>(itemHeight_);
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());

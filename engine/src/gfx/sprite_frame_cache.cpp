@@ -42,6 +42,16 @@ void SpriteFrameCache::removeSpriteFramesFromTexture(const Texture* texture) {
                   [&](const auto& entry) { return entry.second->getTexture() == texture; });
 }
 
+std::unordered_map<const Texture*, int> SpriteFrameCache::idleFramesPerTexture() const {
+    std::unordered_map<const Texture*, int> counts;
+    for (const auto& [name, frame] : frames_) {
+        if (frame->referenceCount() == 1 && frame->getTexture()) {
+            ++counts[frame->getTexture().get()];
+        }
+    }
+    return counts;
+}
+
 void SpriteFrameCache::removeAll() {
     frames_.clear();
 }

@@ -99,8 +99,10 @@ std::optional<SheetFrame> parseFrame(const std::string& name, const PlistValue& 
 bool fitsTexture(const SheetFrame& frame, const Texture& texture) {
     const Size stored =
         frame.rotated ? Size{frame.rect.size.height, frame.rect.size.width} : frame.rect.size;
-    return frame.rect.origin.x + stored.width <= static_cast<float>(texture.getPixelsWide()) &&
-           frame.rect.origin.y + stored.height <= static_cast<float>(texture.getPixelsHigh());
+    // Frames are measured in the sheet file's pixels, whatever size the GPU copy has.
+    const Size picture = texture.getContentSize();
+    return frame.rect.origin.x + stored.width <= picture.width &&
+           frame.rect.origin.y + stored.height <= picture.height;
 }
 
 std::optional<SpriteSheet> readSheet(std::string_view plistName) {
@@ -212,9 +214,10 @@ bool loadSpriteSheet(std::string_view plistName) {
     }
     for (const SheetFrame& frame : sheet->frames) {
         if (!fitsTexture(frame, *texture)) {
-            log("sprite sheet %.*s: frame %s lies outside its %dx%d picture",
+            log("sprite sheet %.*s: frame %s lies outside its %gx%g picture",
                 static_cast<int>(plistName.size()), plistName.data(), frame.name.c_str(),
-                texture->getPixelsWide(), texture->getPixelsHigh());
+                static_cast<double>(texture->getContentSize().width),
+                static_cast<double>(texture->getContentSize().height));
             return false;
         }
     }

@@ -14,44 +14,53 @@
 
 #include "kite/base/log.hpp"
 #include "kite/base/main_thread.hpp"
+#include "kite/core/director.hpp"
+#include "kite/core/view.hpp"
 #include "kite/files/files.hpp"
+#include "kite/gfx/sprite_frame_cache.hpp"
+#include "picture_prep.hpp"
 
 namespace kite {
 namespace {
 
 TextureCache* gInstance = nullptr;
 
-struct Decoded {
-    std::shared_ptr<SDL_Surface> surface;
-    std::string error;
-};
-
-// Runs on workers as well as on the main thread: touches nothing but Files and SDL_image.
-Decoded decode(const std::string& name) {
+// Runs on workers as well as on the main thread: touches nothing but Files and SDL.
+detail::PreparedPicture decode(const std::string& name, float scale, std::uint32_t target) {
+    detail::PreparedPicture result;
     if (name.empty()) {
-        return {nullptr, "empty name"};
+        result.error = "empty name";
+        return result;
     }
     std::optional<std::vector<std::uint8_t>> bytes = Files::instance().readBytes(name);
     if (!bytes) {
-        return {nullptr, "file not found or unreadable"};
+        result.error = "file not found or unreadable";
+        return result;
     }
     if (bytes->empty()) {
-        return {nullptr, "file is empty"};
+        result.error = "file is empty";
+        return result;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    SDL_Surface* surface = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
-    if (surface == nullptr) {
-        return {nullptr, std::string("not a readable picture (") + IMG_GetError() + ")"};
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr, &SDL_FreeSurface);
+    if (!surface) {
+        result.error = std::string("not a readable picture (") + IMG_GetError() + ")";
+        return result;
     }
-    return {std::shared_ptr<SDL_Surface>(surface, &SDL_FreeSurface), {}};
+    bytes.reset();  // the file's bytes are not needed past decoding
+    return detail::preparePicture(surface.get(), scale, target);
 }
 
 }  // namespace
 
+struct TextureCache::Prepared : detail::PreparedPicture {};
+
 struct TextureCache::Shared {
     struct Job {
-        std::string name;
-        PixelFormat format;
+        Key key;
+        float scale = 1.0F;
+        std::uint32_t target = 0;  // SDL pixel format to store
     };
     std::mutex mutex;
     std::condition_variable wake;
@@ -105,70 +114,79 @@ void TextureCache::workerLoop(const std::shared_ptr<Shared>& shared) {
             job = std::move(shared->jobs.front());
             shared->jobs.pop_front();
         }
-        Decoded decoded = decode(job.name);
-        runOnMainThread([shared, name = std::move(job.name), format = job.format,
-                         surface = std::move(decoded.surface), error = std::move(decoded.error)] {
+        Prepared prepared{decode(job.key.name, job.scale, job.target)};
+        runOnMainThread([shared, key = std::move(job.key), prepared = std::move(prepared)] {
             if (shared->owner != nullptr) {
-                shared->owner->completeAsync(name, surface, format, error);
+                shared->owner->completeAsync(key, prepared);
             }
         });
     }
 }
 
+float TextureCache::pictureScale() const {
+    if (scaleOverride_ > 0.0F) {
+        return scaleOverride_;
+    }
+    Director* director = Director::getInstance();
+    return director != nullptr ? director->getView().getScale() : 1.0F;
+}
+
 Ptr<Texture> TextureCache::addImage(std::string_view name, PixelFormat format) {
-    if (Ptr<Texture> cached = getTextureForKey(name)) {
+    if (Ptr<Texture> cached = getTextureForKey(name, format)) {
         return cached;
     }
-    const std::string key(name);
-    Decoded decoded = decode(key);
-    if (!decoded.surface) {
-        reportFailure(key, decoded.error);
+    Key key{std::string(name), format};
+    const std::uint32_t target = sdlPixelFormat(Texture::storedFormat(renderer_, format));
+    Prepared prepared{decode(key.name, pictureScale(), target)};
+    if (!prepared.surface) {
+        reportFailure(key.name, prepared.error);
         return nullptr;
     }
-    return upload(key, decoded.surface.get(), format);
+    return upload(key, prepared);
 }
 
 void TextureCache::addImageAsync(std::string name, LoadCallback callback, PixelFormat format) {
-    auto waiting = waiting_.find(name);
+    Key key{std::move(name), format};
+    auto waiting = waiting_.find(key);
     if (waiting != waiting_.end()) {
         // Already on its way: one decode serves every caller.
         waiting->second.push_back(std::move(callback));
         return;
     }
-    waiting_[name].push_back(std::move(callback));
-    if (getTextureForKey(name)) {
+    waiting_[key].push_back(std::move(callback));
+    if (getTextureForKey(key.name, format)) {
         // Never inline: callers may rely on the callback running after they return.
-        runOnMainThread([shared = shared_, name, format] {
+        runOnMainThread([shared = shared_, key] {
             if (shared->owner != nullptr) {
-                shared->owner->completeAsync(name, nullptr, format, {});
+                shared->owner->completeAsync(key, Prepared{});
             }
         });
         return;
     }
+    const std::uint32_t target = sdlPixelFormat(Texture::storedFormat(renderer_, format));
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->jobs.push_back(Shared::Job{std::move(name), format});
+        shared_->jobs.push_back(Shared::Job{std::move(key), pictureScale(), target});
     }
     shared_->wake.notify_one();
 }
 
-void TextureCache::completeAsync(const std::string& name, std::shared_ptr<SDL_Surface> surface,
-                                 PixelFormat format, const std::string& error) {
-    auto waiting = waiting_.find(name);
+void TextureCache::completeAsync(const Key& key, const Prepared& prepared) {
+    auto waiting = waiting_.find(key);
     if (waiting == waiting_.end()) {
         return;
     }
     std::vector<LoadCallback> callbacks = std::move(waiting->second);
     waiting_.erase(waiting);
 
-    Ptr<Texture> texture = getTextureForKey(name);
-    if (!texture && surface) {
-        texture = upload(name, surface.get(), format);
-    } else if (!texture && error.empty()) {
+    Ptr<Texture> texture = getTextureForKey(key.name, key.format);
+    if (!texture && prepared.surface) {
+        texture = upload(key, prepared);
+    } else if (!texture && prepared.error.empty()) {
         // It was cached when asked for but removed since.
-        texture = addImage(name, format);
+        texture = addImage(key.name, key.format);
     } else if (!texture) {
-        reportFailure(name, error);
+        reportFailure(key.name, prepared.error);
     }
     for (auto& callback : callbacks) {
         if (callback) {
@@ -177,14 +195,17 @@ void TextureCache::completeAsync(const std::string& name, std::shared_ptr<SDL_Su
     }
 }
 
-Ptr<Texture> TextureCache::upload(const std::string& name, SDL_Surface* surface,
-                                  PixelFormat format) {
-    Ptr<Texture> texture = Texture::createFromSurface(renderer_, surface, format, name);
+Ptr<Texture> TextureCache::upload(const Key& key, const Prepared& prepared) {
+    if (!prepared.warning.empty()) {
+        log("picture %s: %s", key.name.c_str(), prepared.warning.c_str());
+    }
+    Ptr<Texture> texture = Texture::createFromSurface(renderer_, prepared.surface.get(), key.format,
+                                                      key.name, prepared.info);
     if (!texture) {
-        reportFailure(name, "the renderer refused the picture");
+        reportFailure(key.name, "the renderer refused the picture");
         return nullptr;
     }
-    textures_[name] = texture;
+    textures_[key] = texture;
     return texture;
 }
 
@@ -200,17 +221,30 @@ void TextureCache::clearFailedLookups() {
     failed_.clear();
 }
 
-Ptr<Texture> TextureCache::getTextureForKey(std::string_view name) const {
-    auto it = textures_.find(std::string(name));
+Ptr<Texture> TextureCache::getTextureForKey(std::string_view name, PixelFormat format) const {
+    auto it = textures_.find(Key{std::string(name), format});
     return it != textures_.end() ? it->second : nullptr;
 }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(textures_, [](const auto& entry) { return entry.second->referenceCount() == 1; });
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    const std::unordered_map<const Texture*, int> idleFrames = frames.idleFramesPerTexture();
+    std::erase_if(textures_, [&](const auto& entry) {
+        const Texture* texture = entry.second.get();
+        const auto idle = idleFrames.find(texture);
+        const int held = idle != idleFrames.end() ? idle->second : 0;
+        if (texture->referenceCount() != 1 + held) {
+            return false;  // a node, an action or the game still uses it
+        }
+        if (held > 0) {
+            frames.removeSpriteFramesFromTexture(texture);
+        }
+        return true;
+    });
 }
 
 void TextureCache::removeTexture(std::string_view name) {
-    textures_.erase(std::string(name));
+    std::erase_if(textures_, [&](const auto& entry) { return entry.first.name == name; });
 }
 
 void TextureCache::removeAll() {

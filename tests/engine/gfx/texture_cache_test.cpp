@@ -45,7 +45,8 @@ TEST_F(TextureCacheTest, LoadsOnceAndSharesByName) {
 TEST_F(TextureCacheTest, SixteenBitFormatStillDrawsTheRightColour) {
     Ptr<Texture> texture = cache_->addImage("quadrants.png", PixelFormat::RGB565);
     ASSERT_TRUE(texture);
-    EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGB565);
+    // Stored in 16 bits where the renderer keeps them, else in 32.
+    EXPECT_EQ(texture->getPixelFormat(), Texture::storedFormat(*renderer_, PixelFormat::RGB565));
     auto sprite = Sprite::create(texture);
     sprite->setPosition(100, 100);
     render(*sprite);

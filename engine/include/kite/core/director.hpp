@@ -3,6 +3,7 @@
 // queue, advances the scheduler (actions first), switches scenes and draws.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "kite/base/math.hpp"
@@ -70,6 +71,12 @@ class Director {
 
     void setRenderer(Renderer* renderer);
 
+    // Runs once a replaced scene has been let go (after its transition), so whatever only it
+    // used can be released; the application frees unused textures there.
+    void setSceneReleasedCallback(std::function<void()> callback) {
+        sceneReleased_ = std::move(callback);
+    }
+
     // A node drawn above every scene and kept across scene changes (busy indicators, modal
     // host dialogs). It runs while set; its touch listeners should use fixed priorities, since
     // scene-graph order covers the running scene only. Null removes it.
@@ -78,7 +85,8 @@ class Director {
 
   private:
     friend class TransitionFade;
-    void applyNextScene();
+    // True when it let an outgoing scene go (no transition to hand it to).
+    bool applyNextScene();
     // The transition has run; its incoming scene, already entered, becomes the running one.
     void finishTransition(TransitionFade* transition, Ptr<Scene> incoming);
 
@@ -91,6 +99,7 @@ class Director {
     Ptr<Scene> next_;
     Ptr<Scene> retired_;
     Ptr<Node> notification_;  // a finished transition, kept until its own callback has returned
+    std::function<void()> sceneReleased_;
     double interval_ = 1.0 / 60.0;
     double totalTime_ = 0.0;
     std::uint64_t frames_ = 0;

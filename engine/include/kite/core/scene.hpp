@@ -1,7 +1,10 @@
 #pragma once
 // Scenes (the root of what is shown) and layers (full-screen containers in a scene).
 
+#include <vector>
+
 #include "kite/core/node.hpp"
+#include "kite/core/texture.hpp"
 
 namespace kite {
 
@@ -10,6 +13,16 @@ class Scene : public Node {
   public:
     Scene();
     static Ptr<Scene> create() { return make<Scene>(); }
+
+    // Pictures loaded ahead for this scene (a loading screen's work) stay while it lives,
+    // even before a node shows them, so the texture cache does not drop them in between.
+    void keepTextures(std::vector<Ptr<Texture>> textures) {
+        kept_.insert(kept_.end(), textures.begin(), textures.end());
+    }
+    const std::vector<Ptr<Texture>>& keptTextures() const { return kept_; }
+
+  private:
+    std::vector<Ptr<Texture>> kept_;
 };
 
 // A full-screen container; screens of the game are layers in their own scene.

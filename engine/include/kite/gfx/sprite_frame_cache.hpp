@@ -27,6 +27,8 @@ class SpriteFrameCache {
     // Every frame cut from this texture (a sheet being unloaded).
     void removeSpriteFramesFromTexture(const Texture* texture);
     void removeAll();
+    // For each texture, how many of its frames nothing but this cache holds.
+    std::unordered_map<const Texture*, int> idleFramesPerTexture() const;
     std::size_t size() const { return frames_.size(); }
 
   private:

@@ -3,7 +3,13 @@
 // picture that cannot be read or decoded gives one log line per name and a null texture;
 // drawables then show placeholder() so the screen tells what is missing.
 //
-// The application owns one cache; while it lives, getInstance() returns it. Main thread only,
+// Pictures are stored at the size the window shows them (see Texture): the cache shrinks each
+// one by the view's pixels per design unit (never enlarging), so a 540-pixel-wide window keeps
+// 0.45 of each side. A picture is cached per name and stored format, so a 16-bit request
+// never gets the 32-bit copy.
+//
+// The application owns one cache; while it lives, getInstance() returns it. When a scene has
+// been replaced and let go, the application calls removeUnusedTextures(). Main thread only,
 // except for the decoding workers it runs itself.
 
 #include <cstddef>
@@ -45,10 +51,13 @@ class TextureCache {
     void addImageAsync(std::string name, LoadCallback callback,
                        PixelFormat format = PixelFormat::RGBA8888);
 
-    // Null when not cached.
-    Ptr<Texture> getTextureForKey(std::string_view name) const;
-    // Drops the textures nothing but the cache refers to.
+    // Null when not cached in that format.
+    Ptr<Texture> getTextureForKey(std::string_view name,
+                                  PixelFormat format = PixelFormat::RGBA8888) const;
+    // Drops the textures nothing but the cache refers to, counting the sprite frames cut
+    // from them that only the sprite frame cache holds; those frames go too.
     void removeUnusedTextures();
+    // Every format of that name.
     void removeTexture(std::string_view name);
     void removeAll();
     std::size_t size() const { return textures_.size(); }
@@ -63,19 +72,36 @@ class TextureCache {
 
     Renderer& renderer() { return renderer_; }
 
+    // Window pixels per design unit that new pictures are stored at: the running view's
+    // unless set here (0 follows the view again; without a running director it is 1).
+    void setPictureScale(float scale) { scaleOverride_ = scale; }
+    float pictureScale() const;
+
   private:
     // What workers and posted completions share; outlives the cache while work is queued.
     struct Shared;
 
+    struct Prepared;
+    struct Key {
+        std::string name;
+        PixelFormat format;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>{}(key.name) ^ static_cast<std::size_t>(key.format);
+        }
+    };
+
     static void workerLoop(const std::shared_ptr<Shared>& shared);
-    void completeAsync(const std::string& name, std::shared_ptr<SDL_Surface> surface,
-                       PixelFormat format, const std::string& error);
-    Ptr<Texture> upload(const std::string& name, SDL_Surface* surface, PixelFormat format);
+    void completeAsync(const Key& key, const Prepared& prepared);
+    Ptr<Texture> upload(const Key& key, const Prepared& prepared);
     void reportFailure(const std::string& name, const std::string& why);
 
     Renderer& renderer_;
-    std::unordered_map<std::string, Ptr<Texture>> textures_;
-    std::unordered_map<std::string, std::vector<LoadCallback>> waiting_;
+    float scaleOverride_ = 0.0F;
+    std::unordered_map<Key, Ptr<Texture>, KeyHash> textures_;
+    std::unordered_map<Key, std::vector<LoadCallback>, KeyHash> waiting_;
     std::unordered_set<std::string> failedSet_;
     std::vector<std::string> failed_;
     Ptr<Texture> placeholder_;
