@@ -15,6 +15,8 @@ constexpr int kTitleZ = 10;
 
 Button::Button() {
     setAnchorPoint(Vec2{0.5F, 0.5F});
+    // The widget is drawn by its parts: its colour is theirs.
+    setCascadeColorEnabled(true);
     setTouchEnabled(true);
 }
 

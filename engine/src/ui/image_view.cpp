@@ -7,6 +7,8 @@ namespace kite {
 
 ImageView::ImageView() {
     setAnchorPoint(Vec2{0.5F, 0.5F});
+    // The widget is drawn by its parts: its colour is theirs.
+    setCascadeColorEnabled(true);
 }
 
 Ptr<ImageView> ImageView::create(std::string_view name) {

@@ -4,6 +4,8 @@ namespace kite {
 
 Text::Text() : label_(make<Label>()) {
     setAnchorPoint(Vec2{0.5F, 0.5F});
+    // The widget is drawn by its parts: its colour is theirs.
+    setCascadeColorEnabled(true);
     Node::addChild(label_);
 }
 

@@ -101,7 +101,7 @@ TEST(NodeGeometry, BoundingBoxIsInTheParentsSpace) {
     EXPECT_NEAR(box.size.height, 20.0F, 1e-3F);
 }
 
-TEST(NodeColour, OpacityAndColourCascadeToChildren) {
+TEST(NodeColour, OpacityPassesDownButColourStaysTheNodesOwn) {
     auto parent = Node::create();
     auto child = Node::create();
     auto grandchild = Node::create();
@@ -110,13 +110,32 @@ TEST(NodeColour, OpacityAndColourCascadeToChildren) {
     parent->setOpacity(128);
     child->setOpacity(128);
     EXPECT_EQ(grandchild->getDisplayedOpacity(), 64);
-    parent->setColor({255, 0, 255});
-    EXPECT_EQ(grandchild->getDisplayedColor().g, 0);
-    EXPECT_EQ(grandchild->getDisplayedColor().r, 255);
+    // A black shade with a popup on it: the popup keeps its own colours.
+    parent->setColor({0, 0, 0});
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(parent->getDisplayedColor(), (Color3B{0, 0, 0}));
     // A child added later takes on what its new parent shows.
     auto late = Node::create();
     parent->addChild(late);
     EXPECT_EQ(late->getDisplayedOpacity(), 128);
+    EXPECT_EQ(late->getDisplayedColor(), Color3B::WHITE);
+}
+
+TEST(NodeColour, ASubtreeIsTintedOnlyWhereItAsksForIt) {
+    auto parent = Node::create();
+    auto child = Node::create();
+    auto grandchild = Node::create();
+    child->addChild(grandchild);
+    parent->addChild(child);
+    parent->setColor({255, 0, 255});
+    parent->setCascadeColorEnabled(true);
+    EXPECT_EQ(child->getDisplayedColor(), (Color3B{255, 0, 255}));
+    // The child passes on nothing of its own accord, so the tint stops there.
+    EXPECT_EQ(grandchild->getDisplayedColor(), Color3B::WHITE);
+    child->setCascadeColorEnabled(true);
+    EXPECT_EQ(grandchild->getDisplayedColor(), (Color3B{255, 0, 255}));
+    parent->setCascadeColorEnabled(false);
+    EXPECT_EQ(grandchild->getDisplayedColor(), Color3B::WHITE);
 }
 
 TEST(NodeLifecycle, RemovingWithCleanupStopsSchedules) {

@@ -181,5 +181,24 @@ TEST_F(WidgetTest, ImageViewAndTextTakeTheirContentSize) {
     }
 }
 
+// Widgets drawn by their parts take a colour as a whole; a panel keeps it to itself.
+TEST_F(WidgetTest, ColourReachesTheDrawingPartsOfAWidgetButNotAPanelsContent) {
+    button_->setTitleText("OK");
+    auto image = ImageView::create("bar.png");
+    auto text = Text::create("hello", kKoreanFont, 30);
+    const Color3B tint{255, 0, 255};
+    for (Node* widget : {static_cast<Node*>(button_.get()), static_cast<Node*>(image.get()),
+                         static_cast<Node*>(text.get())}) {
+        widget->setColor(tint);
+        ASSERT_GT(widget->getChildrenCount(), 0U);
+        for (const auto& part : widget->getChildren()) {
+            EXPECT_EQ(part->getDisplayedColor(), tint);
+        }
+    }
+    button_->setColor(Color3B::WHITE);
+    panel_->setColor(tint);
+    EXPECT_EQ(button_->getDisplayedColor(), Color3B::WHITE);
+}
+
 }  // namespace
 }  // namespace kite::testing

@@ -111,7 +111,11 @@ class Node : public Ref {
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
 
-    // --- Colour (cascading to children while enabled, which is the default) -------------
+    // --- Colour ------------------------------------------------------------------------------
+    // Opacity passes down to the children unless switched off, so a group fades as one.
+    // Colour stays the node's own unless switched on: a layer's fill or a gauge's tint is how
+    // that node looks, not a filter over whatever is later put on it. Nodes whose look is drawn
+    // by child parts (buttons, texts, image views) switch it on for those parts.
     virtual void setOpacity(std::uint8_t opacity);
     std::uint8_t getOpacity() const { return opacity_; }
     std::uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
@@ -234,7 +238,7 @@ class Node : public Ref {
     std::uint8_t displayedOpacity_ = 255;
 
     bool cascadeOpacity_ = true;
-    bool cascadeColor_ = true;
+    bool cascadeColor_ = false;
     bool visible_ = true;
     bool flipX_ = false;
     bool flipY_ = false;
