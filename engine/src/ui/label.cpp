@@ -107,6 +107,7 @@ void Label::relayout() {
     textureDirty_ = true;
     if (!font_) {
         lineCount_ = 0;
+        textSize_ = {};
         setContentSize(dimensions_);
         return;
     }
@@ -115,6 +116,7 @@ void Label::relayout() {
     lineCount_ = text_.empty() ? 0 : static_cast<int>(lines.lines.size());
     const float textW = text_.empty() ? 0.0F : static_cast<float>(lines.width + 2 * outline_);
     const float textH = text_.empty() ? 0.0F : static_cast<float>(lines.height() + 2 * outline_);
+    textSize_ = Size{textW, textH};
     setContentSize(Size{dimensions_.width > 0 ? dimensions_.width : textW,
                         dimensions_.height > 0 ? dimensions_.height : textH});
 }

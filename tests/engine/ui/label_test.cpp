@@ -64,6 +64,12 @@ TEST_F(LabelTest, WrapsWithinDimensionsAndKeepsThem) {
     }
     auto fixed = Label::create("short", kKoreanFont, 28, Size{300, 120});
     EXPECT_EQ(fixed->getContentSize(), (Size{300, 120}));
+    EXPECT_LT(fixed->getTextSize().width, 300.0F);
+    // A box too low for its lines keeps its size; what the text covers says it spills over.
+    auto spilling = Label::create(cases[0].text, kKoreanFont, 28, Size{150, 40});
+    EXPECT_EQ(spilling->getContentSize(), (Size{150, 40}));
+    EXPECT_GT(spilling->getTextSize().height, 40.0F * 2.0F);
+    EXPECT_LE(spilling->getTextSize().width, 150.0F);
 }
 
 TEST_F(LabelTest, KoreanTextDrawsPixelsWhereItStands) {
@@ -118,15 +124,20 @@ TEST_F(LabelTest, TextColourAndOutlineColourBothShow) {
 }
 
 TEST_F(LabelTest, MissingFontLogsOnceAndDrawsNothing) {
+    // A font that failed is remembered (and not logged again) for the rest of the process, so
+    // every run of this test asks for a name no earlier run has asked for.
+    static int run = 0;
+    const std::string missing = "fonts/not-there-" + std::to_string(++run) + ".ttf";
     std::vector<std::string> lines;
     setLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
-    auto label = Label::create("hello", "fonts/not-there.ttf", 30);
-    auto again = Label::create("again", "fonts/not-there.ttf", 30);
+    auto label = Label::create("hello", missing, 30);
+    auto again = Label::create("again", missing, 30);
     setLogSink(nullptr);
     EXPECT_FALSE(label->hasFont());
+    EXPECT_FALSE(again->hasFont());
     EXPECT_EQ(label->getContentSize(), (Size{0, 0}));
     ASSERT_EQ(lines.size(), 1U);
-    EXPECT_NE(lines[0].find("not-there.ttf"), std::string::npos);
+    EXPECT_NE(lines[0].find(missing), std::string::npos);
     label->setPosition(100, 100);
     scene_->addChild(label);
     ASSERT_TRUE(capture());

@@ -55,6 +55,9 @@ class Label : public Node {
     bool hasFont() const { return font_ != nullptr; }
     // Lines after wrapping.
     int getLineCount() const { return lineCount_; }
+    // What the laid-out text covers (its widest line by all its lines, outline included),
+    // whatever the dimensions: a text wider or taller than its dimensions spills over them.
+    Size getTextSize() const { return textSize_; }
     // The texture of the current text, drawn now if needed; null without a font or text.
     Texture* getTexture(Renderer& renderer);
 
@@ -76,6 +79,7 @@ class Label : public Node {
     std::shared_ptr<Font> font_;
     Ptr<Texture> texture_;
     int lineCount_ = 0;
+    Size textSize_;
     bool textureDirty_ = true;
 };
 

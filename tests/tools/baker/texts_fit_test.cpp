@@ -1,0 +1,145 @@
+// Every localized text a screen puts over a picture of fixed size fits on that picture, in
+// both languages: laid out by the engine in the scene file's own font, size and wrapping area,
+// as the game shows it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/localization.hpp"
+#include "kite/core/scene.hpp"
+#include "kite/files/files.hpp"
+#include "kite/scenes/scene_reader.hpp"
+#include "kite/testing/driver.hpp"
+#include "kite/ui/button.hpp"
+#include "kite/ui/text.hpp"
+
+namespace quibo {
+namespace {
+
+// Room kept free between a text and the edge of the picture under it: the pictures' rims.
+constexpr float kRim = 12.0F;
+
+struct TextOnPicture {
+    const char* file;
+    const char* text;     // a text widget, or a button whose title is set
+    const char* picture;  // the node it is shown over; the button itself for a title
+    std::vector<const char*> keys;
+};
+
+const TextOnPicture kTexts[] = {
+    {"images/ui/nodeNoMove.csb", "text", "spriteBG", {"NO_MOVE"}},
+    {"images/ui/popup_pause.csb", "textTitle", "spriteBG", {"PAUSE"}},
+    {"images/ui/popup_pause.csb", "buttonContinue", "buttonContinue", {"PAUSE_CONTINUE"}},
+    {"images/ui/popup_pause.csb", "buttonExit", "buttonExit", {"PAUSE_EXIT"}},
+    {"images/ui/popup_notice.csb", "text_Title", "spriteBG", {"MISSION_SUCCESS", "MISSION_FAIL"}},
+    {"images/ui/popup_notice.csb", "text_Text", "spriteBG", {"STAGE_CLEAR", "STAGE_FAIL"}},
+    {"images/ui/node_warning.csb", "textTitle", "spritePopup", {"NOTICE"}},
+    {"images/ui/node_warning.csb", "text", "spritePopup", {"INTERNET_ERROR"}},
+    {"images/ui/node_warning.csb", "button", "button", {"OK"}},
+    {"images/game/gameLayer.csb", "textMove", "spriteMovesBox", {"MOVE"}},
+    {"images/game/gameLayer.csb", "textGoal", "spriteGoalBox", {"GOAL"}},
+};
+
+// A rectangle of the node's own space in world space (no rotation in these files).
+kite::Rect worldBox(const kite::Node& node, kite::Rect local) {
+    const kite::Vec2 a = node.convertToWorldSpace(local.origin);
+    const kite::Vec2 b =
+        node.convertToWorldSpace({local.maxX(), local.origin.y + local.size.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// What a label's text covers in world space: its laid-out size around the label's middle
+// (every text here is centred both ways).
+kite::Rect coveredBy(const kite::Label& label) {
+    const kite::Size box = label.getContentSize();
+    const kite::Size text = label.getTextSize();
+    return worldBox(label, {(box.width - text.width) / 2.0F, (box.height - text.height) / 2.0F,
+                            text.width, text.height});
+}
+
+class TextsFit : public ::testing::Test {
+  protected:
+    static kite::testing::DriverOptions options() {
+        kite::testing::DriverOptions o;
+        o.assetRoot = QUIBO_RESOURCES_DIR;
+        return o;
+    }
+
+    // The scene file at the window centre, as the game places it.
+    kite::Node* show(const std::string& file) {
+        kite::Ptr<kite::Node> root = kite::SceneReader::load(file);
+        if (!root) {
+            return nullptr;
+        }
+        auto scene = kite::Scene::create();
+        root->setAnchorPoint({0.5F, 0.5F});
+        root->setPosition({600, 1300});
+        scene->addChild(root);
+        driver_.runScene(scene);
+        driver_.step();
+        return root.get();
+    }
+
+    kite::testing::Driver driver_{options()};
+};
+
+kite::Label* labelOf(kite::Node* node, const std::string& text) {
+    if (auto* widget = dynamic_cast<kite::Text*>(node)) {
+        widget->setString(text);
+        return widget->getLabel();
+    }
+    if (auto* button = dynamic_cast<kite::Button*>(node)) {
+        button->setTitleText(text);
+        return button->getTitleLabel();
+    }
+    return nullptr;
+}
+
+TEST_F(TextsFit, EveryTextStaysOnItsPictureInBothLanguages) {
+    kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
+    Localization korean;
+    Localization english;
+    ASSERT_TRUE(korean.loadLanguage("kr"));
+    ASSERT_TRUE(english.loadLanguage("en"));
+    for (const TextOnPicture& entry : kTexts) {
+        for (const char* key : entry.keys) {
+            for (const Localization* language : {&korean, &english}) {
+                const std::string text = language->text(key);
+                SCOPED_TRACE(std::string(entry.file) + " " + entry.text + ": " + text);
+                kite::Node* root = show(entry.file);
+                ASSERT_NE(root, nullptr);
+                kite::Node* node = root->findDescendantByName(entry.text);
+                kite::Node* picture = root->findDescendantByName(entry.picture);
+                ASSERT_NE(node, nullptr);
+                ASSERT_NE(picture, nullptr);
+                kite::Label* label = labelOf(node, text);
+                ASSERT_NE(label, nullptr);
+                ASSERT_TRUE(label->hasFont());
+                // A wrapping area holds all of its lines.
+                const kite::Size area = label->getDimensions();
+                if (area.height > 0.0F) {
+                    EXPECT_LE(label->getTextSize().height, area.height);
+                }
+                const kite::Rect on = coveredBy(*label);
+                const kite::Size size = picture->getContentSize();
+                const kite::Rect room =
+                    worldBox(*picture, {kRim, kRim, size.width - 2 * kRim, size.height - 2 * kRim});
+                EXPECT_GE(on.minX(), room.minX())
+                    << "wider than its picture by " << on.size.width - room.size.width;
+                EXPECT_LE(on.maxX(), room.maxX());
+                EXPECT_GE(on.minY(), room.minY());
+                EXPECT_LE(on.maxY(), room.maxY());
+                // Nor off the screen.
+                EXPECT_GE(on.minX(), 0.0F);
+                EXPECT_LE(on.maxX(), 1200.0F);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quibo
