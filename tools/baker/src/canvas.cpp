@@ -135,6 +135,20 @@ std::pair<double, double> measureText(cairo_t* cr, std::string_view text, const 
     return {ink.width, ink.height};
 }
 
+TextStyle fitToWidth(cairo_t* cr, std::string_view text, TextStyle style, double width) {
+    // Hinting keeps widths from following the size exactly: a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        const double covered = measureText(cr, text, style).first + style.outlineWidth;
+        if (covered <= width || covered <= 0) {
+            break;
+        }
+        const double factor = width / covered * (round == 0 ? 1.0 : 0.98);
+        style.size *= factor;
+        style.outlineWidth *= factor;
+    }
+    return style;
+}
+
 double Scatter::next() {
     state_ ^= state_ << 13U;
     state_ ^= state_ >> 17U;

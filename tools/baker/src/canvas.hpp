@@ -62,6 +62,9 @@ struct TextStyle {
 void drawText(cairo_t* cr, std::string_view text, double cx, double cy, const TextStyle& style);
 // The size the text takes in the style.
 std::pair<double, double> measureText(cairo_t* cr, std::string_view text, const TextStyle& style);
+// The style shrunk (its size and outline together) until the text, outline included, is no
+// wider than `width`; a text that fits keeps the style as it is.
+TextStyle fitToWidth(cairo_t* cr, std::string_view text, TextStyle style, double width);
 
 // A small deterministic random source so recipes draw the same picture every bake.
 class Scatter {

@@ -97,7 +97,8 @@ std::optional<std::vector<std::uint8_t>> drawButton(const RecipeFields& f) {
     const std::string label = f.text("label");
     if (!label.empty()) {
         const double bodyH = h - drop - body.shadow;
-        drawText(cr, label, w / 2.0, drop + bodyH / 2.0, labelStyle(f, bodyH));
+        drawText(cr, label, w / 2.0, drop + bodyH / 2.0,
+                 fitToWidth(cr, label, labelStyle(f, bodyH), w * 0.86));
     }
     return finish(f, canvas);
 }

@@ -242,7 +242,8 @@ Png drawIconButton(const RecipeFields& f) {
     const double iconY = drop + bodyH * (label.empty() ? 0.5 : 0.4);
     drawIcon(cr, icon, w / 2.0, iconY, iconR, f.color("iconColor", "#ffffff"));
     if (!label.empty()) {
-        drawText(cr, label, w / 2.0, drop + bodyH * 0.8, bannerStyle(f, bodyH * 0.2));
+        drawText(cr, label, w / 2.0, drop + bodyH * 0.8,
+                 fitToWidth(cr, label, bannerStyle(f, bodyH * 0.2), w * 0.86));
     }
     return finish(f, canvas);
 }
@@ -258,14 +259,8 @@ Png drawBanner(const RecipeFields& f) {
                  {f.color("ribbon", "#ff6fa8"), shade(f.color("ribbon", "#ff6fa8"), 0.55), h * 0.3,
                   6, 8, true});
     }
-    TextStyle style = bannerStyle(f, f.number("textSize", h * 0.6));
-    auto [tw, th] = measureText(cr, text, style);
-    const double limit = w * 0.9;
-    if (tw > limit) {
-        style.size *= limit / tw;
-        style.outlineWidth *= limit / tw;
-    }
-    (void)th;
+    const TextStyle style =
+        fitToWidth(cr, text, bannerStyle(f, f.number("textSize", h * 0.6)), w * 0.9);
     const double cy = f.json().contains("ribbon") ? h * 0.48 : h / 2.0;
     drawText(cr, text, w / 2.0, cy, style);
     return finish(f, canvas);
