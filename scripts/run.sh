@@ -19,9 +19,11 @@ stop_server() {
 trap stop_server EXIT
 
 # The reference server keeps accounts and progress in the user's data folder. One that is
-# already running (started by hand, say) is used as it is.
+# already running (started by hand, say) is used as it is. It serves the build's own version
+# of the downloadable assets (build/release/update/), so the title finds them up to date; to
+# try an update instead, see docs/asset-manifest.md.
 if ! curl -fsS "$server_url/health" >/dev/null 2>&1; then
-  ./build/release/server/quibo_server &
+  ./build/release/server/quibo_server --update-dir build/release/update &
   server_pid=$!
   for _ in $(seq 1 50); do
     curl -fsS "$server_url/health" >/dev/null 2>&1 && break

@@ -1,5 +1,6 @@
 // The baker's command line: quibo_baker --content DIR --out DIR [--cache DIR] [--fonts DIR]
-// [--lame PATH] [--stamp FILE] [--jobs N]. Prints every fault in the sources as
+// [--lame PATH] [--stamp FILE] [--jobs N] [--asset-version V] [--update-url URL]
+// [--update-dir DIR] [--update-sample DIR]. Prints every fault in the sources as
 // "file:line: message" and exits 1 when there is any; touches the stamp file on success.
 
 #include <cstdio>
@@ -23,7 +24,9 @@ bool parseArguments(int argc, char** argv, BakeSettings& settings, std::string& 
     if (argc % 2 == 0 || values.count("--content") == 0 || values.count("--out") == 0) {
         std::fprintf(stderr,
                      "usage: quibo_baker --content DIR --out DIR [--cache DIR] "
-                     "[--fonts DIR] [--lame PATH] [--stamp FILE] [--jobs N]\n");
+                     "[--fonts DIR] [--lame PATH] [--stamp FILE] [--jobs N] "
+                     "[--asset-version V] [--update-url URL] [--update-dir DIR] "
+                     "[--update-sample DIR]\n");
         return false;
     }
     settings.contentDir = values["--content"];
@@ -37,6 +40,14 @@ bool parseArguments(int argc, char** argv, BakeSettings& settings, std::string& 
     settings.jobs =
         static_cast<unsigned>(quibo::baker::parseWholeNumber(values["--jobs"]).value_or(0));
     stamp = values["--stamp"];
+    if (values.count("--asset-version") != 0) {
+        settings.assetVersion = values["--asset-version"];
+    }
+    if (values.count("--update-url") != 0) {
+        settings.updateUrl = values["--update-url"];
+    }
+    settings.updateDir = values["--update-dir"];
+    settings.updateSampleDir = values["--update-sample"];
     return true;
 }
 

@@ -53,8 +53,9 @@ TEST_F(IncrementalBake, AChangedSourceRewritesOnlyItsOutputs) {
     writeText(tips, text);
     const BakeResult again = bakeNow();
     ASSERT_TRUE(again.ok());
-    EXPECT_EQ(again.written, 1);
+    EXPECT_EQ(again.written, 2) << "its output and the shipped asset manifest listing it";
     EXPECT_TRUE(rewritten("data/loading/loading.data"));
+    EXPECT_TRUE(rewritten("manifest/project.manifest"));
     EXPECT_FALSE(rewritten("data/stage_data.data"));
     EXPECT_FALSE(rewritten("images/loading/tip_3.png"));
     EXPECT_FALSE(rewritten("sound/fx_select.mp3"));

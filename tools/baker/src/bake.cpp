@@ -8,6 +8,9 @@ BakeResult bake(const BakeSettings& settings) {
     Diagnostics diagnostics;
     OutputTree out(settings.outputDir);
     BakeContext context{settings, out, diagnostics};
+    if (!checkUpdateSettings(settings, diagnostics)) {
+        return {diagnostics.all(), 0, 0};
+    }
     bakeFonts(context);
     bakePictures(context);
     bakeSheets(context);
@@ -21,6 +24,9 @@ BakeResult bake(const BakeSettings& settings) {
     if (diagnostics.ok()) {
         bakeParticles(context);
         bakeScenes(context);
+    }
+    if (diagnostics.ok()) {
+        bakeUpdateManifests(context);
     }
     // A failed bake leaves the previous tree alone rather than pruning half of it.
     if (diagnostics.ok()) {

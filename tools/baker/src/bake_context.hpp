@@ -18,6 +18,14 @@ struct BakeSettings {
     std::filesystem::path fontDir;
     std::filesystem::path lame;  // the MP3 encoder; empty skips MP3 output
     unsigned jobs = 0;           // 0: one per core
+
+    // The asset manifest the game ships: the tree's version and where newer versions are.
+    std::string assetVersion = "0.1.0";
+    std::string updateUrl = "http://127.0.0.1:8080/update/";
+    // Update folders for the reference server (empty: not written): this version as it is
+    // (nothing to download), and a sample newer version that changes a few assets.
+    std::filesystem::path updateDir;
+    std::filesystem::path updateSampleDir;
 };
 
 struct BakeContext {

@@ -16,5 +16,9 @@ void bakeFileNameLists(BakeContext& context);
 void bakeLocalization(BakeContext& context);
 void bakeParticles(BakeContext& context);
 void bakeScenes(BakeContext& context);
+// Checked before anything is baked: the asset version and the update address.
+bool checkUpdateSettings(const BakeSettings& settings, Diagnostics& diagnostics);
+// Last, over everything baked: the shipped asset manifest and the update folders.
+void bakeUpdateManifests(BakeContext& context);
 
 }  // namespace quibo::baker

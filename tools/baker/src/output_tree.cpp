@@ -165,6 +165,15 @@ std::vector<std::string> OutputTree::names() const {
     return out;
 }
 
+std::map<std::string, BakedFile> OutputTree::files() const {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, BakedFile> out;
+    for (const auto& [name, entry] : entries_) {
+        out.emplace(name, BakedFile{entry.size, entry.sha256});
+    }
+    return out;
+}
+
 int OutputTree::writtenCount() const {
     std::lock_guard lock(mutex_);
     return written_;
@@ -173,6 +182,14 @@ int OutputTree::writtenCount() const {
 int OutputTree::unchangedCount() const {
     std::lock_guard lock(mutex_);
     return unchanged_;
+}
+
+bool writeFileIfChanged(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const auto existing = readFileBytes(path);
+    if (existing && std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end())) {
+        return true;
+    }
+    return writeWhole(path, bytes);
 }
 
 namespace {

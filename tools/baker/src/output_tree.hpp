@@ -20,6 +20,12 @@ namespace quibo::baker {
 
 inline constexpr std::string_view kManifestName = "baked_assets.json";
 
+// A file of the tree as the bake recorded it.
+struct BakedFile {
+    std::uint64_t size = 0;
+    std::string sha256;
+};
+
 class OutputTree {
   public:
     explicit OutputTree(std::filesystem::path root);
@@ -41,6 +47,8 @@ class OutputTree {
 
     bool has(std::string_view name) const;
     std::vector<std::string> names() const;
+    // Every file baked so far, by name.
+    std::map<std::string, BakedFile> files() const;
     std::filesystem::path pathOf(std::string_view name) const { return root_ / name; }
     const std::filesystem::path& root() const { return root_; }
     int writtenCount() const;
@@ -69,6 +77,8 @@ class OutputTree {
 };
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path);
+// For files outside the tree: written (whole, through a temporary) only when the bytes differ.
+bool writeFileIfChanged(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 std::string sha256Hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace quibo::baker
