@@ -9,6 +9,7 @@
 #include "motifs.hpp"
 #include "number_font.hpp"
 #include "stage_kinds.hpp"
+#include "title_kinds.hpp"
 
 namespace quibo::baker {
 
@@ -214,6 +215,9 @@ constexpr DrawerTable<7> kDrawers{{
 
 PictureDrawer pictureDrawer(std::string_view kind) {
     if (PictureDrawer drawer = findDrawer(kDrawers, kind)) {
+        return drawer;
+    }
+    if (PictureDrawer drawer = titlePictureDrawer(kind)) {
         return drawer;
     }
     return stagePictureDrawer(kind);
