@@ -219,11 +219,15 @@ void GameScene::endOfTimePlus() {
     const float total = static_cast<float>(timeLimit);
     const float now = timeGauge->getPercentage();
     const float raised = std::min(now + kExtraSeconds / total * 100.0F, 100.0F);
-    const int seconds = static_cast<int>(raised / 100.0F * total);
+    // The gauge runs down from where it was raised to, at its usual pace, so the ten seconds
+    // are the player's (up to the whole limit): timing the run by the share before the rise
+    // would show the bonus and take it away again, and cutting it to whole seconds would take
+    // back up to one of them.
+    const double seconds = static_cast<double>(raised) / 100.0 * static_cast<double>(total);
     timeGauge->stopAllActions();
     timeGauge->runAction(
         kite::Sequence::create(kite::ProgressTo::create(0.3, raised),
-                               kite::ProgressTo::create(static_cast<double>(seconds), 0.0F),
+                               kite::ProgressTo::create(seconds, 0.0F),
                                kite::CallFunc::create([this]() { setTimeOver(); })));
     setInputEnabled(true);
     if (warningOn && raised > 20.0F) {

@@ -265,6 +265,9 @@ void GameScene::runRemove() {
         removeLightning();
         removePantryol();
     }
+    // A lightning sets its own next state (its bolts). A pantryol that went off alone is part
+    // of this removal and the board falls like after any other: running the removal once more
+    // would count a combo, with its banner and level, that no line made.
     if (gameState == before) {
         gameState = STATE_FALL;
         setNeedDelayTime(0.5F);

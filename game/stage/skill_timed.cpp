@@ -98,11 +98,26 @@ void stopTime(GameScene& scene, const kite::Ptr<kite::ParticleSystem>& effect) {
     }
 }
 
+// The skill's picture leaves the way it came: it grows while it fades, then goes. Its tag goes
+// at once, so the next picture of the skill is the only one found by it.
+void retirePicture(kite::Node& picture) {
+    picture.setTag(kite::Node::kInvalidTag);
+    picture.runAction(kite::Sequence::create(
+        kite::Spawn::create(kite::ScaleTo::create(0.3, 1.5F), kite::FadeOut::create(0.3)),
+        kite::RemoveSelf::create()));
+}
+
 }  // namespace
 
 namespace skill {
 
 void startSpecialLightning(GameScene& scene, const kite::Ptr<kite::ParticleSystem>& burst) {
+    // Used again while it lasts (the glasses refill the gauge): the new use's ten seconds
+    // replace what was left of the old ones, and its picture takes the old one's place, so
+    // one picture is up and the end of the skill finds it.
+    if (kite::Node* running = scene.getChildByTag(kPictureTag)) {
+        retirePicture(*running);
+    }
     auto picture = frameSprite("s.png");
     picture->setTag(kPictureTag);
     picture->setPosition(buttonPosition(scene) - kite::Vec2{0.0F, 5.0F});
@@ -136,11 +151,8 @@ void startStop(GameScene& scene, const kite::Ptr<kite::ParticleSystem>& burst) {
 
 void GameScene::skillSpecial(float /*dt*/) {
     lightningChance = 0;
-    if (kite::Node* picture = getChildByTag(skill::kPictureTag)) {
-        picture->setTag(kite::Node::kInvalidTag);
-        picture->runAction(kite::Sequence::create(
-            kite::Spawn::create(kite::ScaleTo::create(0.3, 1.5F), kite::FadeOut::create(0.3)),
-            kite::RemoveSelf::create()));
+    while (kite::Node* picture = getChildByTag(skill::kPictureTag)) {
+        retirePicture(*picture);
     }
 }
 

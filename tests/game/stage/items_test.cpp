@@ -131,6 +131,28 @@ TEST_F(ItemTest, ClockAtHalfOfSixtySecondsRaisesTheGaugeByTenSeconds) {
     EXPECT_FALSE(game.timeOver);
 }
 
+// The clock is worth ten seconds: after its 1.2 s of standing still the player has the time
+// that was left plus ten (the whole limit at most), not the time that was left.
+TEST_F(ItemTest, TheClockLeavesTenSecondsMoreThanWereLeft) {
+    struct Case {
+        double elapsed;  // of 60 s before the clock
+        double runsFor;  // after the clock's rise
+    };
+    const Case cases[] = {{30.0, 40.0}, {55.0, 15.0}, {10.0, 60.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        GameScene& game = open({.timeLimit = 60}, kOneMoveBoard);
+        driver().advance(c.elapsed);
+        tapItem(1);
+        driver().advance(0.9 + 0.3);  // the text, then the gauge's rise
+        driver().advance(c.runsFor - 0.3);
+        EXPECT_FALSE(game.timeOver);
+        driver().advance(0.5);
+        EXPECT_TRUE(game.timeOver);
+        ASSERT_TRUE(settleNetwork());
+    }
+}
+
 TEST_F(ItemTest, GlassesFillTheGaugeAndTheSkillButtonLightsAfterItsSecond) {
     GameScene& game = open({.moveLimit = 20}, kOneMoveBoard);
     tapItem(2);

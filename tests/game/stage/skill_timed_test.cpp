@@ -22,6 +22,35 @@ TEST_F(TimedSkillTest, LightningChanceLastsTenSeconds) {
     EXPECT_EQ(game.getChildByTag(777), nullptr);
 }
 
+TEST_F(TimedSkillTest, LightningUsedAgainWhileItLastsRunsTenSecondsFromTheSecondUseWithOnePicture) {
+    GameScene& game = openOn(1, {.moveLimit = 20}, kOneMoveBoard);
+    const auto pictures = [&game] {
+        int count = 0;
+        for (const auto& child : game.getChildren()) {
+            count += child->getTag() == 777 ? 1 : 0;
+        }
+        return count;
+    };
+    readySkill();
+    game.useSkill();
+    driver().advance(4.0);
+    // The glasses fill the gauge again within the ten seconds.
+    readySkill();
+    game.useSkill();
+    EXPECT_EQ(game.lightningChance, 30);
+    driver().advance(0.4);
+    EXPECT_EQ(pictures(), 1);
+    driver().advance(9.4);  // 10 s after the first use, 9.8 s after the second
+    EXPECT_EQ(game.lightningChance, 30);
+    driver().advance(0.4);
+    EXPECT_EQ(game.lightningChance, 0);
+    driver().advance(0.4);
+    EXPECT_EQ(pictures(), 0);
+    EXPECT_EQ(game.getChildByTag(777), nullptr);
+    driver().advance(20.0);
+    EXPECT_EQ(pictures(), 0);
+}
+
 TEST_F(TimedSkillTest, StopKeepsMovesForTenSecondsWhileTheLabelBlinks) {
     writeFile("images/game/skill/particle_skill_stop.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -240,6 +241,51 @@ TEST_F(SpecialBlockTest, PantryolBesideALineGoesWithItWithoutBolts) {
     EXPECT_EQ(GameData::getInstance()->stageScore - before, 30 + 100);
     EXPECT_TRUE(game.pantryolList.empty());
     EXPECT_EQ(count(BLOCK_PANTRYOL), 0);
+}
+
+// A pantryol that goes off in a cascade is part of that cascade's one removal: it adds no
+// combo level, no second banner and no chain of its own, and the board falls 0.5 s later.
+TEST_F(SpecialBlockTest, PantryolGoingOffInACascadeAddsNoComboOfItsOwn) {
+    auto board = kOneMoveBoard;
+    board[0] = "00001234";  // the hidden row drops a second line into row 7, beside (3,7)
+    GameScene& game = build({.moveLimit = 10});
+    setBoard(board);
+    setCell(3, 7, '0');
+    game.blockAt(3, 7)->type = BLOCK_PANTRYOL;
+    game.queuedColors = {4, 0, 1, 2, 3, 4};
+    driver().runScene(scene_);
+    settle();
+    const int before = GameData::getInstance()->stageScore;
+    dragBy(2, 0, {0.0F, 130.0F});
+    int mostChain = 0;
+    std::size_t mostBanners = 0;
+    std::vector<StateAt> states{{game.gameState, 0.0}};
+    double now = 0.0;
+    for (int frame = 0; frame < 600 && !(game.gameState == STATE_IDLE && frame > 5); ++frame) {
+        driver().step(static_cast<float>(kFrame));
+        now += kFrame;
+        if (game.gameState != states.back().state) {
+            states.push_back({game.gameState, now});
+        }
+        mostChain = std::max(mostChain, game.chainCount);
+        std::size_t banners = 0;
+        for (const auto& child : game.getChildren()) {
+            banners += child->getName() == "bigCombo" ? 1 : 0;
+        }
+        mostBanners = std::max(mostBanners, banners);
+    }
+    EXPECT_EQ(count(BLOCK_PANTRYOL), 0) << "it went off";
+    EXPECT_EQ(mostChain, 1);
+    EXPECT_EQ(mostBanners, 1U);
+    // The move's line, the cascade's line at combo level 1, the pantryol.
+    EXPECT_EQ(GameData::getInstance()->stageScore - before, 30 + 3 * 50 + 100);
+    // Each removal goes straight on to the fall, which runs after its half second.
+    for (std::size_t i = 0; i + 2 < states.size(); ++i) {
+        if (states[i].state == STATE_REMOVE) {
+            EXPECT_EQ(states[i + 1].state, STATE_FALL) << "after the removal at " << states[i].time;
+            EXPECT_NEAR(states[i + 2].time - states[i].time, 0.5, 0.05);
+        }
+    }
 }
 
 TEST_F(SpecialBlockTest, ToggleTapStepsToTheNextColourWithoutAMove) {
