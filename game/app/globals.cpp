@@ -25,6 +25,7 @@ constexpr const char* kAutoLogin = "AUTOLOGIN";
 constexpr const char* kIsGuest = "ISGUEST";
 constexpr const char* kId = "ID";
 constexpr const char* kPairTutorial = "PAIR_TUTORIAL";
+constexpr const char* kAutoLoginToken = "AUTOLOGIN_TOKEN";
 }  // namespace
 
 Globals* Globals::getInstance() {
@@ -105,6 +106,15 @@ void Globals::saveID(const std::string& id) {
 
 std::string Globals::loadID() {
     return store_->getString(kId, "");
+}
+
+void Globals::saveAutoLoginToken(const std::string& token) {
+    store_->setString(kAutoLoginToken, token);
+    store_->flush();
+}
+
+std::string Globals::loadAutoLoginToken() {
+    return store_->getString(kAutoLoginToken, "");
 }
 
 void Globals::savePairTutorial() {

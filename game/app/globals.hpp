@@ -37,6 +37,9 @@ class Globals {
     bool loadIsGuest();
     void saveID(const std::string& id);
     std::string loadID();
+    // The automatic log-in's own secret, which the server gives each account; empty: none.
+    void saveAutoLoginToken(const std::string& token);
+    std::string loadAutoLoginToken();
     void savePairTutorial();
     bool loadPairTutorial();
 

@@ -61,11 +61,6 @@ void PlaceholderScreen::onEnter() {
     addBackKeyExit(*this);
 }
 
-TitleScene::TitleScene() : PlaceholderScreen("TitleScene") {}
-kite::Ptr<kite::Scene> TitleScene::createScene() {
-    return sceneWithLayer(kite::make<TitleScene>());
-}
-
 CartoonScene::CartoonScene() : PlaceholderScreen("CartoonScene", cartoonDetail()) {}
 kite::Ptr<kite::Scene> CartoonScene::createScene() {
     return sceneWithLayer(kite::make<CartoonScene>());

@@ -7,8 +7,9 @@
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
-// The stage scene is real now; screens that open it keep including it from here.
+// The stage and the title are real now; screens that open them keep including them from here.
 #include "stage/game_scene.hpp"
+#include "title/title_scene.hpp"
 
 namespace quibo {
 
@@ -30,12 +31,6 @@ class PlaceholderScreen : public kite::Layer {
     bool built_ = false;
     std::string screenName_;
     std::string detail_;
-};
-
-class TitleScene : public PlaceholderScreen {
-  public:
-    TitleScene();
-    static kite::Ptr<kite::Scene> createScene();
 };
 
 // The prologue or the epilogue, as the loading screen set Globals::isPrologue.
