@@ -60,9 +60,8 @@ void GameScene::useItem(int index) {
     }
     const std::string name = kItemNames[slot];
     // The server keeps the stock: an item it cannot be told of is not spent, and the board
-    // stays the player's.
+    // stays the player's (the client has logged why).
     if (!doUseItem(name)) {
-        kite::log("item %d not used: the server cannot be told", index);
         return;
     }
     for (const auto& button : itemButtons) {
