@@ -45,7 +45,11 @@ TEST_F(ItemTest, WithNoPlayerLoggedInAnItemIsNeitherSpentNorUsedAndTheBoardStays
     const int gauge = game.skillGauge;
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
+        log.clear();
         tapItem(index);
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{
+                      "sendData USE_ITEM: no player is logged in (the ID is empty); not sent"}));
         EXPECT_EQ(count(index), 3);
         EXPECT_EQ(callsOf("playEffect", formatText("sound/fx_item_use_%d.mp3", index)), 0);
         EXPECT_TRUE(game.itemButtons[static_cast<std::size_t>(index)]->isTouchEnabled());
