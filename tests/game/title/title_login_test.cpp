@@ -20,6 +20,7 @@ int loadingTypeShown(kite::Scene* scene) {
 
 class TitleLoginTest : public TitleTest {
   protected:
+    using TitleTest::TitleTest;
     // An account the server knows, remembered on this device as after an earlier log-in.
     void rememberAccount(const std::string& id, const std::string& token) {
         startEngine();
@@ -69,6 +70,31 @@ TEST_F(TitleLoginTest, WithoutATokenOrPassCodeNothingIsSentAndTheChoiceShows) {
     TitleScene& scene = openTitle();
     ASSERT_TRUE(stepUntil([&] { return shown(scene.loginSelectNode()); }));
     EXPECT_EQ(std::count(hostCalls.begin(), hostCalls.end(), "drawActivity"), 0);
+}
+
+// The shared pass code is an operator's opt-in, used only while no token of its own is stored.
+class TitlePassCodeTest : public TitleLoginTest {
+  protected:
+    static constexpr const char* kPassCode = "Q8x!k2Zp";
+    TitlePassCodeTest() : TitleLoginTest({"--autologin-code", kPassCode}) {}
+};
+
+TEST_F(TitlePassCodeTest, ThePassCodeLogsInOnlyWhenNoTokenIsStored) {
+    signUpOnServer("mina", "pw12", "하늘바다");
+    startEngine({{"autoLoginPassCode", kPassCode}});
+    Globals::getInstance()->saveID("mina");
+    Globals::getInstance()->saveAutoLogin(true);
+    TitleScene& scene = openTitle();
+    ASSERT_TRUE(stepUntil([&] { return shown(scene.mainMenuNode()); }));
+    ASSERT_TRUE(settle());
+
+    // A stored token goes first: a stale one is refused although the pass code would do.
+    Globals::getInstance()->saveAutoLoginToken("stale");
+    PlumoNetwork::destroyInstance();
+    restart();
+    TitleScene& again = openTitle();
+    ASSERT_TRUE(stepUntil([&] { return shown(again.loginSelectNode()); }));
+    EXPECT_FALSE(shown(again.mainMenuNode()));
 }
 
 TEST_F(TitleLoginTest, AnEmptyFieldShowsNoInputForOneSecondAndSendsNothing) {

@@ -197,6 +197,27 @@ TEST_F(TitleSignUpTest, NicknameRulesAndTheCheckButtonsTwoFaces) {
     EXPECT_EQ(checkFace(scene), text("DUPLICATE_CHECK"));
 }
 
+TEST_F(TitleSignUpTest, ARefusedSignUpGivesThePageBackWithAMessage) {
+    TitleScene& scene = openAvatarPage("mina");
+    type(scene.nicknameBox(), "하늘바다");
+    tap(scene.nicknameCheckButton());
+    ASSERT_TRUE(stepUntil([&] { return checkFace(scene) == text("OK"); }));
+    // Someone else takes the nickname between the check and the sign-up.
+    signUpOnServer("jiho", "pw34", "하늘바다");
+    press(scene.nicknameCheckButton());
+    EXPECT_FALSE(scene.nicknameCheckButton()->isEnabled());
+    ASSERT_TRUE(stepUntil([&] { return nicknameLine(scene) == text("SIGNUP_FAILED"); }));
+    EXPECT_TRUE(scene.nicknameBox()->isEnabled());
+    EXPECT_TRUE(scene.nicknameCheckButton()->isEnabled());
+    EXPECT_TRUE(
+        dynamic_cast<kite::Widget*>(findNode(scene.avatarNode(), "buttonClose"))->isEnabled());
+    EXPECT_EQ(checkFace(scene), text("DUPLICATE_CHECK"));
+    EXPECT_TRUE(shown(scene.avatarNode()));
+    EXPECT_FALSE(shown(scene.mainMenuNode()));
+    driver().advance(2.05);
+    EXPECT_EQ(nicknameLine(scene), text("NICKNAME_48"));
+}
+
 TEST_F(TitleSignUpTest, ASignUpLogsTheMemberInAndTheNextStartLogsInByItself) {
     TitleScene& scene = openAvatarPage("mina");
     tap(scene.avatarList()[2], "button");
