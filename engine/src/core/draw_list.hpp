@@ -47,17 +47,29 @@ class DrawList {
     // An index relative to the open batch's first vertex.
     void addIndex(int index);
 
-    // True when drawing this list gives the picture `shown` gave: same clear colour, batches,
-    // blending, clips and indices; vertex positions equal in whole output pixels, colours
-    // equal, texture coordinates equal in whole texels.
-    bool looksLike(const DrawList& shown) const;
+    // How the picture of this list differs from the one `shown` gave. Lists of the same
+    // clear colour, batches, blending, clips and indices differ only where a triangle has a
+    // vertex that differs: a position in another whole output pixel, another colour, or
+    // texture coordinates in another whole texel. Otherwise they differ everywhere.
+    struct Difference {
+        bool everywhere = false;
+        SDL_Rect area{};  // in output pixels, with a pixel of margin; empty: the same picture
+        bool none() const { return !everywhere && (area.w <= 0 || area.h <= 0); }
+    };
+    Difference differenceFrom(const DrawList& shown) const;
+    bool looksLike(const DrawList& shown) const { return differenceFrom(shown).none(); }
 
-    // Clears the SDL renderer's target and draws every batch; returns the draw calls made.
-    int replay(SDL_Renderer* sdl) const;
+    // Draws every batch into the SDL renderer's target after clearing it, or only inside
+    // `limit` (which is cleared first) when given. Returns the draw calls made.
+    int replay(SDL_Renderer* sdl, const SDL_Rect* limit = nullptr) const;
 
   private:
-    bool batchLooksLike(const DrawBatch& mine, const DrawBatch& theirs,
-                        const DrawList& shown) const;
+    bool sameStructure(const DrawList& shown) const;
+    bool vertexLooksLike(const DrawBatch& mine, int index, const DrawBatch& theirs,
+                         const DrawList& shown) const;
+    // Grows `box` (min x, min y, max x, max y) by the triangles of the batch that changed.
+    void addChangedTriangles(const DrawBatch& mine, const DrawBatch& theirs, const DrawList& shown,
+                             float (&box)[4]) const;
 
     Color4B clear_{0, 0, 0, 255};
     std::vector<SDL_Vertex> vertices_;

@@ -59,7 +59,16 @@ Renderer::Renderer(SDL_Renderer* sdl)
     clips_.reserve(16);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    dropCanvas();
+}
+
+void Renderer::dropCanvas() {
+    if (canvas_ != nullptr) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = nullptr;
+    }
+}
 
 std::string Renderer::driverName() const {
     SDL_RendererInfo info;
@@ -109,14 +118,22 @@ void Renderer::flush() {
 
 bool Renderer::endFrame() {
     destroyedAtRecording_ = Texture::destroyedCount();
-    if (!forceNext_ && hasPresented_ && recording_->looksLike(*presented_)) {
-        ++framesSkipped_;
-        drawCallsLast_ = 0;
-        quadsLast_ = quads_;
-        return false;
+    detail::DrawList::Difference difference;
+    difference.everywhere = true;
+    if (!forceNext_ && hasPresented_) {
+        difference = recording_->differenceFrom(*presented_);
+        if (difference.none()) {
+            ++framesSkipped_;
+            drawCallsLast_ = 0;
+            quadsLast_ = quads_;
+            return false;
+        }
     }
-    if (!backBufferHoldsRecording_) {
-        draw();
+    if (!drawIntoCanvas(difference.everywhere ? nullptr : &difference.area)) {
+        if (!backBufferHoldsRecording_) {
+            draw();
+        }
+        pixelsDrawnLast_ = static_cast<long long>(outputWidth()) * outputHeight();
     }
     SDL_RenderPresent(sdl_);
     backBufferHoldsRecording_ = false;
@@ -125,6 +142,54 @@ bool Renderer::endFrame() {
     hasPresented_ = true;
     forceNext_ = false;
     ++framesPresented_;
+    return true;
+}
+
+bool Renderer::drawIntoCanvas(const SDL_Rect* area) {
+    if (canvasFailed_ || SDL_RenderTargetSupported(sdl_) == SDL_FALSE) {
+        return false;
+    }
+    const int w = outputWidth();
+    const int h = outputHeight();
+    if (canvas_ == nullptr || w != canvasWidth_ || h != canvasHeight_) {
+        dropCanvas();
+        canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (canvas_ == nullptr) {
+            log("renderer: no canvas (%s); every frame is drawn whole", SDL_GetError());
+            canvasFailed_ = true;
+            return false;
+        }
+        SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        canvasWidth_ = w;
+        canvasHeight_ = h;
+        area = nullptr;  // a new canvas holds nothing yet
+    }
+    SDL_Rect limit{};
+    if (area != nullptr) {
+        const SDL_Rect whole{0, 0, w, h};
+        if (SDL_IntersectRect(area, &whole, &limit) == SDL_FALSE) {
+            limit = SDL_Rect{0, 0, 0, 0};
+        }
+    }
+    if (SDL_SetRenderTarget(sdl_, canvas_) != 0) {
+        log("renderer: cannot draw into the canvas (%s); every frame is drawn whole",
+            SDL_GetError());
+        canvasFailed_ = true;
+        dropCanvas();
+        return false;
+    }
+    if (area == nullptr || limit.w > 0) {
+        destroyedAtRecording_ = Texture::destroyedCount();
+        drawCallsLast_ = recording_->replay(sdl_, area != nullptr ? &limit : nullptr);
+        quadsLast_ = quads_;
+    } else {
+        drawCallsLast_ = 0;  // changed only outside the window
+    }
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderCopy(sdl_, canvas_, nullptr, nullptr);
+    pixelsDrawnLast_ =
+        area == nullptr ? static_cast<long long>(w) * h : static_cast<long long>(limit.w) * limit.h;
     return true;
 }
 
@@ -284,6 +349,18 @@ bool Renderer::readPixels(std::vector<Color4B>& out) {
         return false;
     }
     return true;
+}
+
+bool Renderer::readPresentedPixels(std::vector<Color4B>& out) {
+    if (canvas_ == nullptr || SDL_SetRenderTarget(sdl_, canvas_) != 0) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(canvasWidth_) * static_cast<std::size_t>(canvasHeight_));
+    const bool read = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(),
+                                           canvasWidth_ * 4) == 0;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    backBufferHoldsRecording_ = false;
+    return read;
 }
 
 bool Renderer::saveScreenshot(const std::string& path) {

@@ -174,6 +174,29 @@ TEST_F(FrameSkipTest, ReadingPixelsAfterSkippedFramesGivesTheCurrentPicture) {
     EXPECT_EQ(pixelAt(pixels, 300.0F, 1300.0F), kRed);
 }
 
+TEST_F(FrameSkipTest, AMovingSpriteRedrawsOnlyWhereItWasAndIs) {
+    // A still backdrop under the moving sprite, so a stale trail would show.
+    auto backdrop = Sprite::create(solidTexture(kBlue));
+    backdrop->setScale(40.0F);
+    backdrop->setPosition(400.0F, 1300.0F);
+    scene_->addChild(backdrop, -1);
+    frame();
+    std::vector<Color4B> presented;
+    std::vector<Color4B> whole;
+    for (int i = 0; i < 5; ++i) {
+        sprite_->setPositionX(sprite_->getPositionX() + 20.0F);
+        frame();
+        EXPECT_LT(renderer()->pixelsDrawnLastFrame(), 600LL * 1300LL / 50) << "frame " << i;
+        ASSERT_TRUE(renderer()->readPresentedPixels(presented));
+        ASSERT_TRUE(renderer()->readPixels(whole));  // the same frame drawn whole
+        EXPECT_TRUE(presented == whole) << "frame " << i;
+    }
+    // A sprite that appears changes how the frame is built: all of it is drawn again.
+    scene_->addChild(Sprite::create(solidTexture(kRed)));
+    frame();
+    EXPECT_EQ(renderer()->pixelsDrawnLastFrame(), 600LL * 1300LL);
+}
+
 TEST_F(FrameSkipTest, AFrameWhoseTextureIsGoneIsNotDrawnAgain) {
     frame();
     sprite_->removeFromParent();

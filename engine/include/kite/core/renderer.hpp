@@ -5,7 +5,9 @@
 //
 // A frame is recorded first and drawn when it is flushed or presented. A frame that would
 // look like the one last presented (the same batches, every vertex in the same whole pixel)
-// is neither drawn nor presented: a still screen costs no drawing at all.
+// is neither drawn nor presented: a still screen costs no drawing at all. Where the renderer
+// can draw into a texture, presented frames are kept in one (the canvas) and only the part
+// that changed is drawn again before the canvas is copied to the window.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +16,9 @@
 
 #include "kite/base/math.hpp"
 
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Window;
 struct SDL_Vertex;
 
@@ -99,6 +103,9 @@ class Renderer {
     // contents are undefined). False on failure, and when a texture was destroyed since the
     // frame was recorded: draw a new frame first then.
     bool readPixels(std::vector<Color4B>& out);
+    // Reads the picture last presented as the canvas keeps it (same layout as readPixels).
+    // False when frames are presented without a canvas.
+    bool readPresentedPixels(std::vector<Color4B>& out);
 
     // Expires when this renderer goes away: textures that outlive it (held by a cache or a
     // singleton at exit) must not touch the SDL renderer's freed textures then.
@@ -111,6 +118,9 @@ class Renderer {
     // Frames presented, and frames skipped because they looked like the last one presented.
     std::uint64_t framesPresented() const { return framesPresented_; }
     std::uint64_t framesSkipped() const { return framesSkipped_; }
+    // Output pixels drawn for the last presented frame (the whole output when all of it was
+    // drawn again, less when only a changed part was).
+    long long pixelsDrawnLastFrame() const { return pixelsDrawnLast_; }
 
   private:
     struct PixelRect {
@@ -125,6 +135,10 @@ class Renderer {
     void pushVertex(Vec2 design, Color4B color, Vec2 uv);
     void pushIndex(int index);
     void draw();
+    // Brings the canvas up to the recording, drawing only inside `area` when given; false
+    // when there is no canvas to draw into.
+    bool drawIntoCanvas(const SDL_Rect* area);
+    void dropCanvas();
 
     SDL_Renderer* sdl_;
     float scale_ = 1.0F;
@@ -135,6 +149,12 @@ class Renderer {
     int quadsLast_ = 0;
     std::uint64_t framesPresented_ = 0;
     std::uint64_t framesSkipped_ = 0;
+    long long pixelsDrawnLast_ = 0;
+    // The picture last presented, kept so a frame only redraws what changed; owned.
+    SDL_Texture* canvas_ = nullptr;
+    int canvasWidth_ = 0;
+    int canvasHeight_ = 0;
+    bool canvasFailed_ = false;
 
     // The frame being recorded and the one last presented; capacity is kept between frames.
     std::unique_ptr<detail::DrawList> recording_;
