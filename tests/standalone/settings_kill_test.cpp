@@ -1,10 +1,11 @@
 // The settings file survives its writer being killed at any moment: a child process sets and
 // flushes a counter as fast as it can, reporting each flushed value through a pipe, and is
-// killed with SIGKILL at seeded random moments. After every kill the file must parse and hold
-// either the last value the child reported or the one it was writing then.
+// killed with SIGKILL at seeded random moments after its first flush. After every kill the file
+// must parse and hold either the last value the child reported or the one it was writing then.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "kite/base/random.hpp"
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr int kRounds = 50;
 constexpr const char* kKey = "counter";
+// A child that has not flushed once in this long is stuck, not merely slow.
+constexpr int kFirstFlushTimeoutMs = 60000;
 
 // Runs in the child: never returns.
 [[noreturn]] void writeForever(const fs::path& file, int ackFd) {
@@ -41,6 +45,17 @@ constexpr const char* kKey = "counter";
             ::_exit(4);
         }
     }
+}
+
+// The child's first acknowledged value, or nothing when it wrote none within the timeout.
+std::optional<std::int64_t> firstAcknowledged(int readFd) {
+    pollfd ready{readFd, POLLIN, 0};
+    std::int64_t value = 0;
+    if (::poll(&ready, 1, kFirstFlushTimeoutMs) != 1 ||
+        ::read(readFd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // The last value the child acknowledged before it died (the pipe keeps what was written).
@@ -79,7 +94,6 @@ TEST(SettingsKill, FileIsNeverTornByAKill) {
     const fs::path file = folder.path() / "settings.json";
     kite::Random random(20261223U);
     std::int64_t acknowledged = 0;
-    int roundsWithWrites = 0;
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -92,7 +106,16 @@ TEST(SettingsKill, FileIsNeverTornByAKill) {
             writeForever(file, fds[1]);
         }
         ::close(fds[1]);
-        // Up to a few flushes' worth, so kills land before, inside and between writes.
+        // The delay counts from the first flush, so a child that starts slowly (a loaded
+        // machine) is still killed inside and between writes, not before it wrote anything.
+        const std::optional<std::int64_t> first = firstAcknowledged(fds[0]);
+        if (!first) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ::close(fds[0]);
+            FAIL() << "the child flushed nothing in " << kFirstFlushTimeoutMs << " ms";
+        }
+        // Up to a few flushes' worth.
         const auto delay = std::chrono::microseconds(random.next() % 40000U);
         std::this_thread::sleep_for(delay);
         ASSERT_EQ(::kill(child, SIGKILL), 0);
@@ -100,15 +123,11 @@ TEST(SettingsKill, FileIsNeverTornByAKill) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped on its own, status " << status;
 
-        const std::int64_t before = acknowledged;
-        acknowledged = lastAcknowledged(fds[0], acknowledged);
+        EXPECT_EQ(*first, acknowledged + 1) << "the child did not continue from the file";
+        acknowledged = lastAcknowledged(fds[0], *first);
         ::close(fds[0]);
-        roundsWithWrites += acknowledged > before ? 1 : 0;
 
-        if (!fs::exists(file)) {
-            ASSERT_EQ(acknowledged, 0) << "the file vanished after a flush";
-            continue;
-        }
+        ASSERT_TRUE(fs::exists(file)) << "the file vanished after a flush";
         std::ifstream in(file, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
@@ -122,8 +141,6 @@ TEST(SettingsKill, FileIsNeverTornByAKill) {
         acknowledged = value;  // the next child continues from what is on disk
         EXPECT_FALSE(fs::exists(fs::path(file) += ".corrupt"));
     }
-    // Enough kills landed after real writes for the check to mean something.
-    EXPECT_GE(roundsWithWrites, kRounds / 4);
 }
 
 }  // namespace
