@@ -106,15 +106,25 @@ Stage& stage() {
     return s;
 }
 
+// A turn of this board takes about 130 frames; one that has not ended far later never will,
+// and the benchmark says so instead of spinning.
+constexpr int kMaxFramesPerTurn = 6000;
+
 void BM_TurnFromSwapToIdle(benchmark::State& state) {
     Stage& s = stage();
     int frames = 0;
     for (auto _ : state) {
         s.startTurn();
         s.driver->step();
-        while (s.game->gameState != quibo::STATE_IDLE) {
+        int turnFrames = 0;
+        while (s.game->gameState != quibo::STATE_IDLE && turnFrames < kMaxFramesPerTurn) {
             s.driver->step();
-            ++frames;
+            ++turnFrames;
+        }
+        frames += turnFrames;
+        if (s.game->gameState != quibo::STATE_IDLE) {
+            state.SkipWithError("the turn did not come back to idle");
+            break;
         }
     }
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);

@@ -37,34 +37,48 @@ TEST_F(CrashTest, KilledMidBurstKeepsEveryAcknowledgedStageClear) {
         p.id = made["ID"];
         p.nick = made["NICKNAME"];
     }
+    constexpr int kAcknowledgedBeforeKill = 200;
     std::atomic<int> acknowledged{0};
+    std::atomic<int> stopped{0};
+    const auto clearStages = [&](Player& p) {
+        for (int i = 0; i < 100000; ++i) {
+            const int stage = i % 100 + 1;
+            const long long score = 1000 + i;  // rises, so the best is the latest
+            const Answer answer =
+                server.call("/stage_clear/?nickname=" + p.nick + "&stage=" + std::to_string(stage) +
+                            "&score=" + std::to_string(score) + "&star=2&invention=0");
+            if (answer.status != 200) {
+                return;  // the server is gone
+            }
+            if (succeeded(answer.body)) {
+                p.acked[stage] = score;
+                p.furthest = std::max(p.furthest, stage);
+                ++acknowledged;
+            }
+        }
+    };
     std::vector<std::thread> burst;
     for (Player& p : players) {
         burst.emplace_back([&, &p = p] {
-            for (int i = 0; i < 100000; ++i) {
-                const int stage = i % 100 + 1;
-                const long long score = 1000 + i;  // rises, so the best is the latest
-                const Answer answer = server.call(
-                    "/stage_clear/?nickname=" + p.nick + "&stage=" + std::to_string(stage) +
-                    "&score=" + std::to_string(score) + "&star=2&invention=0");
-                if (answer.status != 200) {
-                    return;  // the server is gone
-                }
-                if (succeeded(answer.body)) {
-                    p.acked[stage] = score;
-                    p.furthest = std::max(p.furthest, stage);
-                    ++acknowledged;
-                }
-            }
+            clearStages(p);
+            ++stopped;
         });
     }
-    while (acknowledged < 200) {
+    // A server that stops answering (or answers too slowly) must fail the test, not hang it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (acknowledged < kAcknowledgedBeforeKill && stopped < kPlayers &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const int acknowledgedAtKill = acknowledged;
+    const int stoppedAtKill = stopped;
     server.kill();
     for (std::thread& t : burst) {
         t.join();
     }
+    ASSERT_GE(acknowledgedAtKill, kAcknowledgedBeforeKill)
+        << "the burst was not acknowledged within 60 s (" << stoppedAtKill
+        << " senders had stopped)";
 
     ASSERT_TRUE(server.start()) << server.log();
     EXPECT_TRUE(succeeded(ok("/health", "HEALTH")));
