@@ -166,8 +166,9 @@ TEST_F(MissionTest, PauseStopsTheTimeAndResumesWithTheWholeSecondsLeft) {
     driver().tap({1100.0F, 2500.0F});
     ASSERT_TRUE(game.paused);
     ASSERT_NE(game.getChildByName("pauseLayer"), nullptr);
+    const float atPause = game.timeGauge->getPercentage();
     driver().advance(5.0);
-    EXPECT_FLOAT_EQ(game.timeGauge->getPercentage(), game.timeGauge->getPercentage());
+    EXPECT_FLOAT_EQ(game.timeGauge->getPercentage(), atPause) << "the gauge ran while paused";
     EXPECT_NEAR(game.timeGauge->getPercentage(), percent, 0.1F);
     driver().tap({600.0F, 1300.0F});  // continue
     EXPECT_FALSE(game.paused);
