@@ -1,11 +1,11 @@
 // The shop: products come from the server's own shop table, never from the client's counts.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
 
 #include "server_fixture.hpp"
+#include "temp_dir.hpp"
 
 namespace quibo::server::testing {
 namespace {
@@ -81,21 +81,17 @@ TEST_F(ShopTest, WithoutASpecialPackSettingNoneIsOnOffer) {
     EXPECT_FALSE(special.contains("CODE"));
 }
 
-class SpecialPackTest : public ServerTest {
+// The server's settings file, written before the server is made and removed after it: a base
+// that comes first, so each test has a file of its own for as long as its server runs.
+struct SpecialPackSettings {
+    quibo::test::TempDir folder;
+    std::filesystem::path file = folder.write("special.json", R"({"special_pack": {
+        "code": "SPRING", "start_date": "2026-03-01", "end_date": "2026-03-31"}})");
+};
+
+class SpecialPackTest : private SpecialPackSettings, public ServerTest {
   protected:
-    static std::vector<std::string> flags() { return {"--config", configFile().string()}; }
-    static std::filesystem::path configFile() {
-        static const std::filesystem::path file = [] {
-            const auto path = std::filesystem::temp_directory_path() /
-                              ("quibo_special_" + std::to_string(::getpid()) + ".json");
-            std::ofstream(path) << R"({"special_pack": {"code": "SPRING",
-                "start_date": "2026-03-01", "end_date": "2026-03-31"}})";
-            return path;
-        }();
-        return file;
-    }
-    SpecialPackTest() : ServerTest(flags()) {}
-    ~SpecialPackTest() override { std::filesystem::remove(configFile()); }
+    SpecialPackTest() : ServerTest({"--config", file.string()}) {}
 };
 
 TEST_F(SpecialPackTest, TheSettingsPackIsOnOffer) {
