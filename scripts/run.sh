@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release --parallel "$(nproc)"
+# Only what this script starts: the tests and benchmarks are scripts/test.sh's to build.
+cmake --build --preset release --parallel "$(nproc)" --target quibo quibo_server quibo_assets
 
 server_url="http://127.0.0.1:8080"
 server_pid=""
