@@ -12,8 +12,6 @@
 #include "kite/testing/driver.hpp"
 #include "support/baked_game_fixture.hpp"
 
-#ifdef QUIBO_RESOURCES_DIR
-
 namespace quibo {
 namespace {
 
@@ -51,5 +49,3 @@ TEST_F(BakedAssetsTest, StageLoadingScreenAndTheErrorOverlayFindEveryAsset) {
 
 }  // namespace
 }  // namespace quibo
-
-#endif

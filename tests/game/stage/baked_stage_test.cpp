@@ -17,8 +17,6 @@
 #include "stage/game_scene.hpp"
 #include "support/baked_game_fixture.hpp"
 
-#ifdef QUIBO_RESOURCES_DIR
-
 namespace quibo {
 namespace {
 
@@ -57,5 +55,3 @@ TEST_F(BakedStageTest, FirstStageOpensWithEveryAssetAndTakesADrag) {
 
 }  // namespace
 }  // namespace quibo
-
-#endif

@@ -15,8 +15,6 @@
 #include "story/dialog_layer.hpp"
 #include "support/baked_game_fixture.hpp"
 
-#ifdef QUIBO_RESOURCES_DIR
-
 namespace quibo::testing {
 namespace {
 
@@ -89,5 +87,3 @@ TEST_F(BakedTutorialTest, TheFirstStageTeachesAMoveAndThenItsMission) {
 
 }  // namespace
 }  // namespace quibo::testing
-
-#endif

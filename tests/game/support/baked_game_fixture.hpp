@@ -2,6 +2,7 @@
 // A fresh run of the whole game on the baked asset tree (build/<preset>/Resources), started as
 // the desktop program starts it; it records every asset asked for and not found.
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -12,14 +13,15 @@
 #include "kite/testing/driver.hpp"
 #include "support/game_fixture.hpp"
 
-#ifdef QUIBO_RESOURCES_DIR
-
 namespace quibo::testing {
 
 class BakedGame : public FreshGame {
   protected:
     void SetUp() override {
         FreshGame::SetUp();
+        // The build bakes the tree before it builds these tests; a missing one was deleted.
+        ASSERT_TRUE(std::filesystem::is_directory(QUIBO_RESOURCES_DIR))
+            << "no baked asset tree at " << QUIBO_RESOURCES_DIR << ": build quibo_assets";
         kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
         kite::AudioEngine::installNullInstance();
         kite::missing_assets::clear();
@@ -43,5 +45,3 @@ class BakedGame : public FreshGame {
 };
 
 }  // namespace quibo::testing
-
-#endif
