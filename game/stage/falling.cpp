@@ -9,6 +9,7 @@
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
+#include "stage/fall_rule.hpp"
 #include "stage/game_scene.hpp"
 
 namespace quibo {
@@ -107,29 +108,14 @@ void GameScene::makeBlock(int column, int row, bool counting) {
 }
 
 bool GameScene::shiftBlock(int dx, int dy, int& column, int& row, bool /*straight*/) {
+    const auto types = [this](int c, int r) { return typeAt(c, r); };
+    if (!fallStepAllowed(types, column, row, dx, dy)) {
+        return false;
+    }
     const int tc = column + dx;
     const int tr = row + dy;
-    if (tr < 0 || tc < 0 || tc >= kBoardColumns) {
-        return false;
-    }
-    if (dx != 0) {
-        // Sideways only into places that holes shade from above.
-        const int side = typeAt(tc, row);
-        // Above the hidden row is open sky, not a hole.
-        const auto holeAbove = [this](int c, int r) {
-            return r + 1 < kBoardRows && typeAt(c, r + 1) == BLOCK_HOLE;
-        };
-        const bool shaded = side == BLOCK_EMPTY && holeAbove(tc, row) && holeAbove(column, row) &&
-                            column != 0 && column != kBoardColumns - 1;
-        if (side != BLOCK_HOLE && !shaded) {
-            return false;
-        }
-    }
     PuzzleBlock* block = blockAt(column, row);
     PuzzleBlock* target = blockAt(tc, tr);
-    if (target->type != BLOCK_EMPTY) {
-        return false;
-    }
     if (tc == block->lastFromCol && tr == block->lastFromRow) {
         return false;
     }
@@ -192,22 +178,22 @@ void GameScene::fallColumn(int column, bool straightOnly) {
 }
 
 void GameScene::moveFallingBlock(int column, int row, bool straightOnly, int& started) {
-    static constexpr int kSteps[4][2] = {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}};
+    const auto& down = kFallSteps.front();
     PuzzleBlock* block = blockAt(column, row);
     int c = column;
     int r = row;
     for (int guard = 0; guard < kMaxStepsPerFall; ++guard) {
-        if (shiftBlock(0, -1, c, r, true)) {
+        if (shiftBlock(down[0], down[1], c, r, true)) {
             continue;
         }
         if (straightOnly) {
             break;
         }
         bool moved = false;
-        for (const auto& step : kSteps) {
-            if (shiftBlock(step[0], step[1], c, r, false)) {
+        for (auto step = kFallSteps.begin() + 1; step != kFallSteps.end(); ++step) {
+            if (shiftBlock((*step)[0], (*step)[1], c, r, false)) {
                 moved = true;
-                if (step[1] == 0) {
+                if ((*step)[1] == 0) {
                     slid = true;
                 }
                 break;

@@ -19,10 +19,9 @@
 #include "kite/files/files.hpp"
 #include "kite/files/missing_assets.hpp"
 #include "kite/testing/driver.hpp"
+#include "stage/fall_rule.hpp"
 #include "stage/game_scene.hpp"
 #include "support/baked_game_fixture.hpp"
-
-#ifdef QUIBO_RESOURCES_DIR
 
 namespace quibo {
 namespace {
@@ -43,29 +42,17 @@ bool isHole(const Holes& holes, int column, int row) {
     return holes[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
 }
 
-// Where a falling block may step from (column, row) when the cells around it are empty: the
-// same rule as the stage's fall (straight down, or sideways only into places holes shade).
+// Where a falling block may step from (column, row) when the cells around it are empty, by
+// the stage's own fall rule.
 std::vector<Cell> fallSteps(const Holes& holes, int column, int row) {
-    static constexpr int kSteps[5][2] = {{0, -1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}};
-    const auto holeAbove = [&](int c, int r) {
-        return r + 1 < kBoardRows && isHole(holes, c, r + 1);
+    const auto types = [&holes](int c, int r) {
+        return isHole(holes, c, r) ? BLOCK_HOLE : BLOCK_EMPTY;
     };
     std::vector<Cell> out;
-    for (const auto& step : kSteps) {
-        const int tc = column + step[0];
-        const int tr = row + step[1];
-        if (tr < 0 || tc < 0 || tc >= kBoardColumns || isHole(holes, tc, tr)) {
-            continue;
+    for (const auto& step : kFallSteps) {
+        if (fallStepAllowed(types, column, row, step[0], step[1])) {
+            out.push_back({column + step[0], row + step[1]});
         }
-        if (step[0] != 0) {
-            const bool sideHole = isHole(holes, tc, row);
-            const bool shaded = !sideHole && holeAbove(tc, row) && holeAbove(column, row) &&
-                                column != 0 && column != kBoardColumns - 1;
-            if (!sideHole && !shaded) {
-                continue;
-            }
-        }
-        out.push_back({tc, tr});
     }
     return out;
 }
@@ -499,5 +486,3 @@ TEST_F(BakedLandsTest, TutorialPagesCanBeShownAndEndWithADialog) {
 
 }  // namespace
 }  // namespace quibo
-
-#endif
