@@ -1,11 +1,18 @@
 #include "app/loading_scene.hpp"
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "app/globals.hpp"
 #include "app/placeholder_scenes.hpp"
 #include "app/scene_flow.hpp"
 #include "app_fixture.hpp"
 #include "data/game_data.hpp"
 #include "kite/base/random.hpp"
+#include "kite/core/texture.hpp"
+#include "kite/gfx/sprite.hpp"
 #include "kite/gfx/texture_cache.hpp"
 #include "kite/ui/loading_bar.hpp"
 #include "kite/ui/text.hpp"
@@ -152,28 +159,51 @@ TEST_F(LoadingSceneTest, LoadingStartsOnlyOnceTheFadeInHasFinished) {
     EXPECT_EQ(loading->paths().size(), 1U);
 }
 
-TEST_F(LoadingSceneTest, TheTipFollowsTheLanguageAndTheSeededRandomSource) {
-    writePng("images/loading/tip_a.png");
-    writePng("images/loading/tip_b.png");
-    writeTips({{"팁 하나", "Tip one", "", "tip_a.png"}, {"팁 둘", "Tip two", "", "tip_b.png"}});
-    const std::string kr[] = {"팁 하나", "팁 둘"};
-    const std::string en[] = {"Tip one", "Tip two"};
-    for (const char* language : {"kr", "en"}) {
-        for (std::uint32_t seed : {1U, 2U, 3U}) {
-            Globals::getInstance()->language = language;
-            kite::setRandomSeed(seed);
-            const std::uint32_t index = kite::randomU32() % 2U;
-            kite::setRandomSeed(seed);
-            kite::Ptr<LoadingScene> loading = LoadingScene::create();
-            auto* text = dynamic_cast<kite::Text*>(loading->findDescendantByName("text"));
-            ASSERT_NE(text, nullptr);
-            EXPECT_EQ(text->getString(), std::string(language) == "kr" ? kr[index] : en[index]);
-            kite::Node* background = loading->findDescendantByName("spriteBG");
-            ASSERT_NE(background, nullptr);
-            kite::Node* tip = background->getChildByName("tipImage");
-            ASSERT_NE(tip, nullptr);
-            EXPECT_EQ(tip->getPosition(), (kite::Vec2{348.0F, 222.0F}));
+TEST_F(LoadingSceneTest, TheTipIsOneRowOfTheTableInTheLanguageAndSeedsReachEveryRow) {
+    struct Tip {
+        std::string kr;
+        std::string en;
+        std::string image;
+    };
+    const std::vector<Tip> table = {{"팁 하나", "Tip one", "tip_a.png"},
+                                    {"팁 둘", "Tip two", "tip_b.png"},
+                                    {"팁 셋", "Tip three", "tip_c.png"}};
+    std::vector<std::vector<std::string>> rows;
+    for (const Tip& tip : table) {
+        writePng("images/loading/" + tip.image);
+        rows.push_back({tip.kr, tip.en, "", tip.image});
+    }
+    writeTips(rows);
+    // The text and the picture shown, as "text|picture".
+    const auto shownTip = [](LoadingScene& loading) -> std::string {
+        auto* text = dynamic_cast<kite::Text*>(loading.findDescendantByName("text"));
+        kite::Node* background = loading.findDescendantByName("spriteBG");
+        auto* picture = background != nullptr
+                            ? dynamic_cast<kite::Sprite*>(background->getChildByName("tipImage"))
+                            : nullptr;
+        if (text == nullptr || picture == nullptr || !picture->getTexture()) {
+            return "";
         }
+        EXPECT_EQ(picture->getPosition(), (kite::Vec2{348.0F, 222.0F}));
+        return text->getString() + "|" + picture->getTexture()->getKey();
+    };
+    for (const std::string language : {"kr", "en"}) {
+        SCOPED_TRACE(language);
+        Globals::getInstance()->language = language;
+        std::set<std::string> reached;
+        for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+            kite::setRandomSeed(seed);
+            const std::string shown = shownTip(*LoadingScene::create());
+            const auto row = std::find_if(table.begin(), table.end(), [&](const Tip& tip) {
+                const std::string& text = language == "kr" ? tip.kr : tip.en;
+                return shown.starts_with(text + "|") && shown.ends_with(tip.image);
+            });
+            EXPECT_NE(row, table.end()) << "seed " << seed << " shows " << shown;
+            reached.insert(shown);
+            kite::setRandomSeed(seed);
+            EXPECT_EQ(shownTip(*LoadingScene::create()), shown) << "seed " << seed;
+        }
+        EXPECT_EQ(reached.size(), table.size()) << "some tip is never shown";
     }
 }
 
