@@ -20,6 +20,7 @@
 #include "kite/core/director.hpp"
 #include "kite/core/renderer.hpp"
 #include "kite/files/files.hpp"
+#include "kite/files/missing_assets.hpp"
 #include "launch_args.hpp"
 
 namespace {
@@ -88,6 +89,14 @@ int runFrames(kite::Application& app, int frames, bool draw) {
     return 0;
 }
 
+// Names the assets the run asked for and did not find, so a run's log shows an incomplete
+// asset tree.
+void logMissingAssets() {
+    for (const std::string& name : kite::missing_assets::names()) {
+        kite::log("quibo: missing asset %s", name.c_str());
+    }
+}
+
 int runGame(const quibo::DesktopArgs& args) {
     kite::Files::instance().setAppName("quibo");
     if (args.headless) {
@@ -109,10 +118,11 @@ int runGame(const quibo::DesktopArgs& args) {
     if (frames == 0 && !args.screenshot.empty()) {
         frames = kScreenshotFrames;
     }
-    const int code = frames > 0 ? runFrames(app, frames, !args.headless) : app.run();
+    int code = frames > 0 ? runFrames(app, frames, !args.headless) : app.run();
     if (code == 0 && !args.screenshot.empty()) {
-        return saveScreenshot(app, args.screenshot);
+        code = saveScreenshot(app, args.screenshot);
     }
+    logMissingAssets();
     return code;
 }
 
