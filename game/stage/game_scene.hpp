@@ -403,6 +403,8 @@ class GameScene : public kite::Layer {
     void drawPieceMission();
     void drawBlockMission();
     void drawCounterMission(const std::string& caption, const std::string& captionOn, int goal);
+    // The goal in words above the mission bar.
+    void drawMissionGoal();
     void drawTimeGauge();
     void runState();
     void runFindMatches();

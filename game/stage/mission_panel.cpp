@@ -6,6 +6,7 @@
 #include "kite/base/log.hpp"
 #include "kite/gfx/sprite_sheet.hpp"
 #include "stage/game_scene.hpp"
+#include "stage/mission_layout.hpp"
 
 namespace quibo {
 
@@ -17,6 +18,18 @@ kite::Ptr<kite::LabelAtlas> countLabel(const std::string& text) {
 
 kite::Ptr<kite::LabelAtlas> smallLabel(const std::string& text) {
     return kite::LabelAtlas::create(text, "images/game/default_num.png", 31, 42, ',');
+}
+
+// Pictures on the bar keep to this share of its face, clear of the rim above and below.
+constexpr float kPictureShare = 0.8F;
+// The goal in words sits this far above the bar.
+constexpr float kGoalGap = 58.0F;
+
+void fitHeight(kite::Node& picture, const MissionRoom& room) {
+    const float height = picture.getContentSize().height;
+    if (room.faceHeight > 0.0F && height > room.faceHeight * kPictureShare) {
+        picture.setScale(room.faceHeight * kPictureShare / height);
+    }
 }
 
 }  // namespace
@@ -71,6 +84,22 @@ void GameScene::initGame() {
         default:
             break;
     }
+    drawMissionGoal();
+}
+
+void GameScene::drawMissionGoal() {
+    if (missionType < MISSION_PIECE || missionType > MISSION_COMBO || missionPanel == nullptr ||
+        missionPanel->getParent() == nullptr || missionPanel->getParent() == this) {
+        return;
+    }
+    const kite::Size bar = missionPanel->getContentSize();
+    kite::Ptr<kite::Node> goal =
+        makeMissionGoal(gameData->text(formatText("MISSION_%d", missionType)), bar.width);
+    const kite::Vec2 middle = missionPanel->getPosition();
+    const float top = middle.y + bar.height * (1.0F - missionPanel->getAnchorPoint().y);
+    goal->setPosition(middle.x, top + kGoalGap);
+    // Under the bar's own effects (the move-plus numbers rise over it).
+    missionPanel->getParent()->addChild(goal, -1);
 }
 
 void GameScene::drawMissionPanel() {
@@ -139,28 +168,46 @@ void GameScene::drawPieceMission() {
     pieceSlot = pieceGoal - 1;
     kite::loadSpriteSheet("images/game/mission_piece.plist");
     kite::loadSpriteSheet("images/game/piece.plist");
+    const MissionRoom room = missionRoom(*missionPanel);
+    std::vector<kite::Ptr<kite::Sprite>> slots;
     for (int i = 0; i < pieceGoal; ++i) {
-        auto slot = frameSprite("mission_piece_blank.png");
-        slot->setPosition(850.0F - 150.0F * static_cast<float>(i), 41.0F);
-        missionPanel->addChild(slot);
-        pieceSlots.push_back(slot);
+        slots.push_back(frameSprite("mission_piece_blank.png"));
+        fitHeight(*slots.back(), room);
+    }
+    const float half =
+        slots.empty() ? 0.0F
+                      : slots.front()->getContentSize().width * slots.front()->getScaleX() * 0.5F;
+    // Slot 0 is the rightmost; pieces fill them from the left end (the highest slot) on.
+    const std::vector<float> xs = spreadFromRight(room, pieceGoal, 850.0F, 150.0F, half, half);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        slots[i]->setPosition(xs[i], room.middleY);
+        missionPanel->addChild(slots[i]);
+        pieceSlots.push_back(slots[i]);
     }
 }
 
 void GameScene::drawBlockMission() {
     kite::loadSpriteSheet(formatText("images/game/mission_block_%d.plist", land));
+    const MissionRoom room = missionRoom(*missionPanel);
+    constexpr float kSignGap = 60.0F;
+    constexpr float kLabelGap = 20.0F;
+    constexpr float kIconHalf = 48.0F;
+    const std::vector<float> xs =
+        spreadFromLeft(room, static_cast<int>(goalBlockKinds.size()), 368.0F, 210.0F, kIconHalf,
+                       kSignGap + kLabelGap + kMissionCountWidth);
     for (std::size_t i = 0; i < goalBlockKinds.size(); ++i) {
         auto icon = frameSprite(formatText("mission_block_%d_%d.png", land, goalBlockKinds[i]));
-        icon->setPosition(368.0F + 210.0F * static_cast<float>(i), 41.0F);
+        fitHeight(*icon, room);
+        icon->setPosition(xs[i], room.middleY);
         missionPanel->addChild(icon);
         auto sign = kite::Sprite::create("images/game/txt_multiple.png");
-        sign->setPosition(icon->getPositionX() + 60.0F, icon->getPositionY());
+        sign->setPosition(icon->getPositionX() + kSignGap, icon->getPositionY());
         missionPanel->addChild(sign);
         // A stage row with fewer counts than kinds is a data error; such a kind reads 0.
         const int count = i < stage->goalBlockCounts.size() ? stage->goalBlockCounts[i] : 0;
         auto label = smallLabel(formatText("%d", count));
         label->setAnchorPoint({0.0F, 0.5F});
-        label->setPosition(sign->getPositionX() + 20.0F, sign->getPositionY());
+        label->setPosition(sign->getPositionX() + kLabelGap, sign->getPositionY());
         missionPanel->addChild(label);
         missionIcons.push_back(icon);
         missionSigns.push_back(sign);
@@ -170,21 +217,30 @@ void GameScene::drawBlockMission() {
 
 void GameScene::drawCounterMission(const std::string& caption, const std::string& captionOn,
                                    int goal) {
+    constexpr float kSignGap = 20.0F;
+    constexpr float kLabelGap = 25.0F;
+    const MissionRoom room = missionRoom(*missionPanel);
+    // The caption ends where the sign and a two-digit count still fit inside the rim.
+    const float right =
+        spreadFromRight(room, 1, 850.0F, 0.0F, 0.0F, kSignGap + kLabelGap + kMissionCountWidth)
+            .front();
     auto off = frameSprite(caption);
+    fitHeight(*off, room);
     off->setAnchorPoint({1.0F, 0.5F});
-    off->setPosition(850.0F, 41.0F);
+    off->setPosition(right, room.middleY);
     missionPanel->addChild(off);
     missionCaptionOn = frameSprite(captionOn);
+    fitHeight(*missionCaptionOn, room);
     missionCaptionOn->setAnchorPoint({1.0F, 0.5F});
-    missionCaptionOn->setPosition(850.0F, 41.0F);
+    missionCaptionOn->setPosition(right, room.middleY);
     missionCaptionOn->setVisible(false);
     missionPanel->addChild(missionCaptionOn);
     missionSign = kite::Sprite::create("images/game/txt_multiple.png");
-    missionSign->setPosition(off->getPositionX() + 20.0F, off->getPositionY());
+    missionSign->setPosition(off->getPositionX() + kSignGap, off->getPositionY());
     missionPanel->addChild(missionSign);
     missionLabel = smallLabel(formatText("%d", goal));
     missionLabel->setAnchorPoint({0.0F, 0.5F});
-    missionLabel->setPosition(missionSign->getPositionX() + 25.0F, missionSign->getPositionY());
+    missionLabel->setPosition(missionSign->getPositionX() + kLabelGap, missionSign->getPositionY());
     missionPanel->addChild(missionLabel);
 }
 

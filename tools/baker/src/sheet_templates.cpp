@@ -69,6 +69,7 @@ void expandPieceSet(const RecipeFields& fields, const json& set, std::vector<jso
     const json& colors = set.value("colors", json::array());
     const std::string prefix = set.value("prefix", "piece_");
     const int size = set.value("size", 120);
+    const std::string kind = set.value("kind", "piece");
     if (motifs.empty() || motifs.size() != colors.size()) {
         fields.fault("'pieceSet' needs as many 'motifs' as 'colors'");
         return;
@@ -77,7 +78,7 @@ void expandPieceSet(const RecipeFields& fields, const json& set, std::vector<jso
         const std::string stem = prefix + std::to_string(i);
         const bool twinkle = set.value("twinkle", true);
         out.push_back({{"name", twinkle ? stem + "_0.png" : stem + ".png"},
-                       {"kind", "piece"},
+                       {"kind", kind},
                        {"size", {size, size}},
                        {"motif", entry(motifs, i)},
                        {"fill", entry(colors, i)}});

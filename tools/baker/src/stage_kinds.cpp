@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "canvas.hpp"
+#include "jigsaw.hpp"
 #include "motifs.hpp"
 #include "scenery.hpp"
 #include "shapes.hpp"
@@ -328,13 +329,14 @@ Png drawSpark(const RecipeFields& f) {
     return finish(f, canvas);
 }
 
-constexpr DrawerTable<11> kStageDrawers{{
+constexpr DrawerTable<12> kStageDrawers{{
     {"rainbowOrb", drawRainbowOrb},
     {"spark", drawSpark},
     {"icon", drawIconKind},
     {"block", drawBlockKind},
     {"tile", drawTile},
     {"piece", drawPiece},
+    {"jigsawPiece", drawJigsawPiece},
     {"stageBackground", drawStageBackground},
     {"ground", drawGround},
     {"cloudBand", drawCloudBand},
