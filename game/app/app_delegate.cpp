@@ -7,6 +7,7 @@
 #include "kite/audio/audio_engine.hpp"
 #include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
+#include "title/update_folder.hpp"
 
 namespace quibo {
 
@@ -32,6 +33,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(static_cast<double>(kFrameInterval));
     app->view().setDesignResolutionSize(kDesignWidth, kDesignHeight,
                                         kite::ResolutionPolicy::FixedWidth);
+    searchUpdateFolderFirst();
     director->runWithScene(firstScene());
     return true;
 }

@@ -14,6 +14,7 @@
 #include "kite/ui/button.hpp"
 #include "kite/ui/edit_box.hpp"
 #include "kite/ui/widget.hpp"
+#include "title/update_folder.hpp"
 
 namespace quibo {
 
@@ -29,9 +30,6 @@ inline constexpr const char* kWarningPopupFile = "images/ui/node_warning.csb";
 inline constexpr const char* kTitleMusic = "sound/bgm_title.mp3";
 inline constexpr const char* kCancelSound = "sound/fx_cancel.mp3";
 inline constexpr const char* kUpdateManifest = "manifest/project.manifest";
-// Downloaded assets live in this folder of the writable directory, apart from the player's
-// settings, so no remote file can ever replace them.
-inline constexpr const char* kUpdateFolder = "update";
 // Where the automatic log-in's own token is kept in the settings store.
 inline constexpr const char* kAutoLoginTokenKey = "AUTOLOGIN_TOKEN";
 

@@ -16,6 +16,7 @@
 #include "kite/net/asset_manifest.hpp"
 #include "kite/ui/loading_bar.hpp"
 #include "title/title_scene.hpp"
+#include "title/update_folder.hpp"
 
 namespace quibo {
 
@@ -24,18 +25,6 @@ namespace {
 constexpr float kPanelSlideSeconds = 0.5F;
 // Failed runs in a row before the update gives up for this start.
 constexpr int kMostUpdateFailures = 4;
-
-std::filesystem::path updateFolder() {
-    return kite::Files::instance().writablePath() / kUpdateFolder;
-}
-
-// Downloaded files win over the shipped ones, and the updater finds its stored manifest.
-void searchUpdateFolderFirst(const std::filesystem::path& folder) {
-    const auto paths = kite::Files::instance().searchPaths();
-    if (std::find(paths.begin(), paths.end(), folder) == paths.end()) {
-        kite::Files::instance().addSearchPathFront(folder);
-    }
-}
 
 // A build without downloadable assets ships no manifest; that is no missing asset.
 bool localManifestReadable() {
@@ -66,7 +55,7 @@ int& TitleScene::updateFailureCount() {
 void TitleScene::assetsManager() {
     const std::filesystem::path storage = updateFolder();
     kite::log("path = %s", storage.string().c_str());
-    searchUpdateFolderFirst(storage);
+    searchUpdateFolderFirst();
     if (!localManifestReadable()) {
         // Nothing to compare with: play on with what shipped.
         kite::log("Fail to update assets, step skipped.");

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/app_delegate.hpp"
+#include "data/game_data.hpp"
 #include "kite/ui/loading_bar.hpp"
 #include "title_fixture.hpp"
 
@@ -139,6 +141,19 @@ TEST_F(TitleUpdateTest, AnUnreachableManifestShowsTheServerErrorThatEndsTheAppli
     EXPECT_FALSE(shown(scene.loginSelectNode()));
     tap(serverErrorPopup(scene), "button");
     EXPECT_TRUE(driver().director().isEnding());
+}
+
+TEST_F(TitleUpdateTest, DownloadedTextsAreReadFromTheStartOn) {
+    const auto plist = userFolder() / kUpdateFolder / "data/localization/en.plist";
+    std::filesystem::create_directories(plist.parent_path());
+    std::ofstream(plist)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>NEWGAME</key><string>Fresh start</string></dict></plist>\n";
+    AppDelegate delegate({.language = "en", .stage = std::nullopt});
+    kite::testing::DriverOptions options;
+    options.assetRoot = QUIBO_RESOURCES_DIR;
+    kite::testing::Driver run(options, &delegate);
+    EXPECT_EQ(GameData::getInstance()->text("NEWGAME"), "Fresh start");
 }
 
 }  // namespace
