@@ -12,6 +12,7 @@
 #include "kite/core/actions_interval.hpp"
 #include "net/plumo_network.hpp"
 #include "stage/game_scene.hpp"
+#include "stage/on_screen.hpp"
 
 namespace quibo {
 
@@ -189,8 +190,9 @@ void GameScene::drawMoveTimePlus() {
     }
     const kite::Size gauge = timeGauge->getContentSize();
     auto bonus = frameSprite("timebonus_txt.png");
-    bonus->setAnchorPoint({0.5F, 0.0F});
-    bonus->setPosition(gauge.width * 0.5F, gauge.height + 20.0F);
+    // Hung below the gauge: above it, it would cover the score for as long as it shows.
+    bonus->setAnchorPoint({0.5F, 1.0F});
+    bonus->setPosition(gauge.width * 0.5F, -20.0F);
     timeGauge->addChild(bonus);
     bonus->runAction(kite::Sequence::create(
         kite::DelayTime::create(0.9),
@@ -203,6 +205,8 @@ void GameScene::drawMoveTimePlus() {
     text->setPosition(whole / 100.0F * backSize.width, backSize.height * 0.5F);
     text->setScale(1.5F);
     back->addChild(text);
+    // At a full gauge the gauge's end is at the screen's edge.
+    keepOnScreen(*text, 1.5F);
     timeGauge->stopAllActions();
     text->runAction(kite::Sequence::create(
         kite::ScaleTo::create(0.3, 1.0F), kite::DelayTime::create(0.3),

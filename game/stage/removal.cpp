@@ -18,6 +18,15 @@ kite::Ptr<kite::Action> hideAfter(double wait) {
     return kite::Sequence::create(kite::DelayTime::create(wait), kite::FadeOut::create(0.0));
 }
 
+// A block's score is read over its own cell. Two digits fit at the usual scale; three would
+// run into the neighbours' labels and read as one long number, so they are drawn smaller.
+constexpr float kScoreLabelScale = 0.7F;
+constexpr float kScoreLabelRoom = kCellSize - 10.0F;
+
+float scoreLabelScale(float width) {
+    return width * kScoreLabelScale <= kScoreLabelRoom ? kScoreLabelScale : kScoreLabelRoom / width;
+}
+
 }  // namespace
 
 void GameScene::drawBlockScore() {
@@ -30,7 +39,7 @@ void GameScene::drawBlockScore() {
         auto label = kite::LabelAtlas::create(formatText("%d", score), "images/game/score_num.png",
                                               78, 84, '+');
         label->setAnchorPoint({0.5F, 0.5F});
-        label->setScale(0.7F);
+        label->setScale(scoreLabelScale(label->getContentSize().width));
         const kite::Vec2 at =
             block->sprite ? block->sprite->getPosition() : cellPosition(index % 8, index / 8);
         label->setPosition(at + kite::Vec2{0.0F, 60.0F});

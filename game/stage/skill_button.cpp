@@ -6,12 +6,16 @@
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
+#include "stage/on_screen.hpp"
 #include "stage/skill_steps.hpp"
 #include "stage/tutorial_layer.hpp"
 
 namespace quibo {
 
 namespace {
+
+// How far the pictures of skills 0 and 3 rise from the button.
+constexpr float kRise = 50.0F;
 
 bool skillBlocked(const GameScene& scene) {
     return scene.changeMode || scene.feverOn || scene.tutorialWaitTap || scene.paused;
@@ -81,13 +85,15 @@ void startRisingPicture(GameScene& scene, const std::string& frame,
     picture->setAnchorPoint({0.0F, 0.0F});
     picture->setPosition(buttonPosition(scene) - kite::Vec2{20.0F, 20.0F});
     scene.addChild(picture, kPictureZ);
+    // Wider than the space right of the button: it rises from the same corner, moved in.
+    keepOnScreen(*picture, 1.0F, kRise);
     if (burst) {
         const kite::Size size = picture->getContentSize();
         burst->setPosition(size.width * 0.5F, size.height * 0.5F);
         picture->addChild(burst);
     }
     picture->runAction(kite::Sequence::create(
-        kite::MoveBy::create(0.5, {0.0F, 50.0F}), kite::FadeOut::create(0.3),
+        kite::MoveBy::create(0.5, {0.0F, kRise}), kite::FadeOut::create(0.3),
         kite::CallFunc::create([&scene]() { scene.setInputEnabled(true); }),
         kite::CallFunc::create(std::move(effect)), kite::RemoveSelf::create()));
 }

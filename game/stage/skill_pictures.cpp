@@ -4,9 +4,17 @@
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/core/actions_interval.hpp"
+#include "stage/on_screen.hpp"
 #include "stage/skill_steps.hpp"
 
 namespace quibo::skill {
+
+namespace {
+
+// A popping picture is at its largest when it starts and when it fades.
+constexpr float kPopScale = 1.5F;
+
+}  // namespace
 
 kite::Vec2 buttonPosition(const GameScene& scene) {
     const kite::Button* button = scene.getSkillButton();
@@ -21,14 +29,14 @@ kite::Vec2 buttonPosition(const GameScene& scene) {
 }
 
 void popUp(kite::Node& picture, std::function<void()> midway) {
-    picture.setScale(1.5F);
+    picture.setScale(kPopScale);
     std::vector<kite::Ptr<kite::Action>> steps{kite::ScaleTo::create(0.3, 1.0F),
                                                kite::DelayTime::create(0.3)};
     if (midway) {
         steps.push_back(kite::CallFunc::create(std::move(midway)));
     }
     steps.push_back(
-        kite::Spawn::create(kite::ScaleTo::create(0.3, 1.5F), kite::FadeOut::create(0.3)));
+        kite::Spawn::create(kite::ScaleTo::create(0.3, kPopScale), kite::FadeOut::create(0.3)));
     steps.push_back(kite::RemoveSelf::create());
     picture.runAction(kite::Sequence::create(std::move(steps)));
 }
@@ -41,11 +49,13 @@ kite::Node& putOnButton(GameScene& scene, const std::string& frame, int tag) {
         // Without the button the picture still shows where the button would be.
         picture->setPosition(buttonPosition(scene));
         scene.addChild(picture, kPictureZ);
+        keepOnScreen(*picture, kPopScale);
         return *picture;
     }
     const kite::Size size = button->getContentSize();
     picture->setPosition(size.width * 0.5F, size.height * 0.5F - 10.0F);
     button->addChild(picture, kPictureZ);
+    keepOnScreen(*picture, kPopScale);
     return *picture;
 }
 
@@ -54,6 +64,7 @@ kite::Node& putAtButton(GameScene& scene, const std::string& frame, int tag) {
     picture->setTag(tag);
     picture->setPosition(buttonPosition(scene));
     scene.addChild(picture, kPictureZ);
+    keepOnScreen(*picture, kPopScale);
     return *picture;
 }
 
@@ -62,6 +73,7 @@ kite::Node& putAtCentre(GameScene& scene, const std::string& frame) {
     const kite::Size win = scene.globals->winSize;
     picture->setPosition(win.width * 0.5F, win.height * 0.5F);
     scene.addChild(picture, kPictureZ);
+    keepOnScreen(*picture, kPopScale);
     return *picture;
 }
 
