@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <pugixml.hpp>
 #include <span>
 #include <sstream>
@@ -132,7 +133,7 @@ std::optional<std::vector<std::uint8_t>> withText(const fs::path& plist, const s
     return std::vector<std::uint8_t>(saved.begin(), saved.end());
 }
 
-// The picture with a ribbon across its top, so the newer version shows at a glance.
+// The picture with a ribbon across a corner, so the newer version shows at a glance.
 std::optional<std::vector<std::uint8_t>> withRibbon(const fs::path& png, const std::string& label) {
     const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> source(
         cairo_image_surface_create_from_png(png.c_str()), cairo_surface_destroy);
@@ -145,19 +146,30 @@ std::optional<std::vector<std::uint8_t>> withRibbon(const fs::path& png, const s
     cairo_t* cr = canvas.cr();
     cairo_set_source_surface(cr, source.get(), 0, 0);
     cairo_paint(cr);
-    const double band = std::max(12.0, height * 0.16);
+    // A sash across the top-left corner, clear of the centred titles and buttons.
+    const double side = std::min(width, height);
+    const double band = std::max(10.0, side * 0.11);
+    const double centre = side * 0.17;
+    cairo_save(cr);
+    cairo_translate(cr, centre, centre);
+    cairo_rotate(cr, -std::numbers::pi / 4.0);
+    cairo_rectangle(cr, -side, -band / 2.0, 2.0 * side, band);
+    cairo_restore(cr);
     // Only where the picture itself is drawn: its transparent corners stay transparent.
     cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, band);
     cairo_clip(cr);
-    setColor(cr, Rgba{0.86, 0.12, 0.24, 0.92});
+    setColor(cr, Rgba{0.86, 0.12, 0.24, 0.95});
     cairo_mask_surface(cr, source.get(), 0, 0);
     cairo_restore(cr);
     TextStyle style;
-    style.size = band * 0.7;
+    style.size = band * 0.72;
     style.outline = Rgba{0.3, 0.0, 0.05, 0.9};
     style.outlineWidth = std::max(1.0, band * 0.06);
-    drawText(cr, label, width / 2.0, band / 2.0, fitToWidth(cr, label, style, width * 0.9));
+    cairo_save(cr);
+    cairo_translate(cr, centre, centre);
+    cairo_rotate(cr, -std::numbers::pi / 4.0);
+    drawText(cr, label, 0.0, 0.0, fitToWidth(cr, label, style, side * 0.36));
+    cairo_restore(cr);
     return canvas.png();
 }
 
