@@ -228,10 +228,9 @@ void GameScene::endOfTimePlus() {
     // back up to one of them.
     const double seconds = static_cast<double>(raised) / 100.0 * static_cast<double>(total);
     timeGauge->stopAllActions();
-    timeGauge->runAction(
-        kite::Sequence::create(kite::ProgressTo::create(0.3, raised),
-                               kite::ProgressTo::create(seconds, 0.0F),
-                               kite::CallFunc::create([this]() { setTimeOver(); })));
+    timeGauge->runAction(kite::Sequence::create(
+        kite::ProgressTo::create(0.3, raised), kite::ProgressTo::create(seconds, 0.0F),
+        kite::CallFunc::create([this]() { setTimeOver(); })));
     setInputEnabled(true);
     if (warningOn && raised > 20.0F) {
         warningOn = false;
