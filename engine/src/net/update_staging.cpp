@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <system_error>
 
 #include "kite/base/log.hpp"
@@ -143,7 +144,19 @@ bool UpdateStaging::commit(const AssetManifest& version, const std::vector<std::
     }
     moves.push_back(
         json::array({relativeText(manifestWaiting, storage_), manifestPath.generic_string()}));
-    const json journal = {{"moves", moves}, {"remove", dropped}};
+    // A file the new version delivers another way (a package entry where a plain asset was)
+    // is not dropped after it has been put in place.
+    std::set<std::string> targets;
+    for (const json& step : moves) {
+        targets.insert(step[1].get<std::string>());
+    }
+    json removals = json::array();
+    for (const std::string& id : dropped) {
+        if (!targets.contains(id)) {
+            removals.push_back(id);
+        }
+    }
+    const json journal = {{"moves", moves}, {"remove", removals}};
     const std::string journalText = journal.dump();
     // From here on the new version is decided: the journal is the commit.
     if (!writeFileAtomically(folder() / kJournal, journalText) || !flushToDisk(folder())) {

@@ -220,6 +220,20 @@ TEST_F(AssetUpdaterTest, ZipPackageIsUnpackedIntoStorage) {
     EXPECT_FALSE(fs::exists(storage_ / "pack1"));
 }
 
+TEST_F(AssetUpdaterTest, AFileMovedIntoAPackageIsKeptNotDropped) {
+    ship("1.0", {});
+    publish("1.1", {{"pack/x.txt", {"plain"}}});
+    updater().update();
+    ASSERT_EQ(waitFor({UpdateCode::UpdateFinished, UpdateCode::UpdateFailed}),
+              UpdateCode::UpdateFinished);
+    // The next version no longer lists the plain file: it comes inside a package instead.
+    publish("1.2", {{"pack1", {makeZip(root_ / "p.zip", {{"pack/x.txt", "packed"}}), true}}});
+    updater().update();
+    ASSERT_EQ(waitFor({UpdateCode::UpdateFinished, UpdateCode::UpdateFailed}),
+              UpdateCode::UpdateFinished);
+    EXPECT_EQ(readFile(storage_ / "pack/x.txt"), "packed");
+}
+
 TEST_F(AssetUpdaterTest, ZipEntriesThatEscapeAreRejectedAndNothingIsWritten) {
     const char* evilNames[] = {"../evil.txt", "inner/../../evil.txt", "/tmp/kite_evil_abs.txt"};
     for (const char* evil : evilNames) {
