@@ -174,9 +174,9 @@ TEST_P(SkillPictures, StayOnTheScreen) {
     EXPECT_GT(seen, 0) << "the land's skill showed no picture";
 }
 
-// One stage of each land; 33 and 37 show land 3's time and moves pictures.
+// One stage of each land; 33 and 34 show land 3's time and moves pictures.
 INSTANTIATE_TEST_SUITE_P(Lands, SkillPictures,
-                         ::testing::Values(6, 13, 24, 33, 37, 49, 57, 63, 78, 86, 99),
+                         ::testing::Values(6, 13, 24, 33, 34, 49, 57, 63, 78, 86, 99),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return "Stage" + std::to_string(param.param);
                          });
