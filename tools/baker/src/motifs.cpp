@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "canvas.hpp"
+#include "jigsaw.hpp"
+#include "scenery.hpp"
 
 namespace quibo::baker {
 
@@ -77,11 +79,50 @@ void boardMotif(cairo_t* cr, double cx, double cy, double r) {
     }
 }
 
+// A mission piece, as the stage draws it: a jigsaw piece holding a bulb.
+void pieceMotif(cairo_t* cr, double cx, double cy, double r, Rgba color) {
+    cairo_save(cr);
+    cairo_translate(cr, cx - r, cy - r);
+    const double side = jigsawSide(2 * r, 2 * r);
+    jigsawPath(cr, 2 * r, 2 * r, side);
+    setColor(cr, color);
+    cairo_fill_preserve(cr);
+    setColor(cr, shade(color, 0.5));
+    cairo_set_line_width(cr, r * 0.08);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    bulb(cr, cx - r * 0.12, cy + r * 0.12, side / 2.0 * 0.5, {1, 0.95, 0.6, 1});
+}
+
+// The four items in the order of their buttons, each in its button's colour.
+void itemsMotif(cairo_t* cr, double cx, double cy, double r) {
+    struct Item {
+        const char* icon;
+        Rgba fill;
+        Rgba mark;
+    };
+    constexpr std::array<Item, 4> kItems{{
+        {"arrow", {1.0, 0.6, 0.24, 1}, {1, 1, 1, 1}},
+        {"clock", {0.37, 0.81, 0.35, 1}, {0.16, 0.42, 0.12, 1}},
+        {"glasses", {0.69, 0.49, 1.0, 1}, {1, 1, 1, 1}},
+        {"bomb", {1.0, 0.36, 0.43, 1}, {0.23, 0.16, 0.25, 1}},
+    }};
+    const double button = r * 0.42;
+    for (std::size_t i = 0; i < kItems.size(); ++i) {
+        const double x = cx + (static_cast<double>(i) - 1.5) * r * 0.95;
+        drawBody(cr, x - button, cy - button, 2 * button, 2 * button + button * 0.15,
+                 {kItems[i].fill, shade(kItems[i].fill, 0.5), button, button * 0.12, button * 0.15,
+                  true});
+        drawIcon(cr, kItems[i].icon, x, cy, button * 0.62, kItems[i].mark);
+    }
+}
+
 }  // namespace
 
 bool isMotif(std::string_view motif) {
     return motif == "blocks" || motif == "star" || motif == "bulb" || motif == "clock" ||
-           motif == "board";
+           motif == "board" || motif == "piece" || motif == "items";
 }
 
 void drawMotif(cairo_t* cr, std::string_view motif, double cx, double cy, double r, Rgba accent) {
@@ -93,6 +134,10 @@ void drawMotif(cairo_t* cr, std::string_view motif, double cx, double cy, double
         clockFace(cr, cx, cy, r, accent);
     } else if (motif == "board") {
         boardMotif(cr, cx, cy, r);
+    } else if (motif == "piece") {
+        pieceMotif(cr, cx, cy, r, accent);
+    } else if (motif == "items") {
+        itemsMotif(cr, cx, cy, r);
     } else {
         for (std::size_t i = 0; i < kBlockColors.size(); ++i) {
             gem(cr, cx + (static_cast<double>(i) - 2) * r * 0.55, cy, r * 0.24, kBlockColors[i]);

@@ -10,7 +10,8 @@
 namespace quibo::baker {
 
 bool isMotif(std::string_view motif);
-// A motif ("blocks", "star", "bulb", "clock", "board") of radius r centred on (cx, cy).
+// A motif ("blocks", "star", "bulb", "clock", "board", "piece" for a mission piece, "items"
+// for the four items) of radius r centred on (cx, cy).
 void drawMotif(cairo_t* cr, std::string_view motif, double cx, double cy, double r, Rgba accent);
 
 }  // namespace quibo::baker
