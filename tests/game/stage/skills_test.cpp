@@ -214,6 +214,19 @@ TEST_F(SkillTest, MovesOrTimeSkillAddsByTheStagesLimit) {
     }
 }
 
+// Land 3's skill gives the clock's ten seconds: 30 s left of 60 become 40 after the rise.
+TEST_F(SkillTest, MovesOrTimeSkillOnATimeStageLeavesTenSecondsMore) {
+    GameScene& game = openOn(3, {.timeLimit = 60}, kOneMoveBoard);
+    driver().advance(30.0);
+    readySkill();
+    game.useSkill();
+    driver().advance(0.9 + 0.3);  // the text, then the gauge's rise
+    driver().advance(39.8);
+    EXPECT_FALSE(game.timeOver);
+    driver().advance(0.5);
+    EXPECT_TRUE(game.timeOver);
+}
+
 TEST_F(SkillTest, ReshuffleSkillShowsNoNoMoveNotice) {
     writeFile("images/ui/nodeNoMove.csb", R"({"version": 1, "root": {"name": "root"}})");
     GameScene& game = openOn(4, {.moveLimit = 20}, kOneMoveBoard);
