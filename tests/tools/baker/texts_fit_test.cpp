@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bake_fixture.hpp"
 #include "data/localization.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/files/files.hpp"
@@ -16,6 +19,7 @@
 #include "kite/testing/driver.hpp"
 #include "kite/ui/button.hpp"
 #include "kite/ui/text.hpp"
+#include "tsv.hpp"
 
 namespace quibo {
 namespace {
@@ -84,6 +88,9 @@ class TextsFit : public ::testing::Test {
         return root.get();
     }
 
+    void expectFits(const std::string& file, const char* textNode, const char* pictureNode,
+                    const std::string& shown);
+
     kite::testing::Driver driver_{options()};
 };
 
@@ -99,6 +106,38 @@ kite::Label* labelOf(kite::Node* node, const std::string& text) {
     return nullptr;
 }
 
+// Lays `shown` out in the scene file's text node and checks it stays on the picture node.
+void TextsFit::expectFits(const std::string& file, const char* textNode, const char* pictureNode,
+                          const std::string& shown) {
+    SCOPED_TRACE(file + " " + textNode + ": " + shown);
+    kite::Node* root = show(file);
+    ASSERT_NE(root, nullptr);
+    kite::Node* node = root->findDescendantByName(textNode);
+    kite::Node* picture = root->findDescendantByName(pictureNode);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(picture, nullptr);
+    kite::Label* label = labelOf(node, shown);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->hasFont());
+    // A wrapping area holds all of its lines.
+    const kite::Size area = label->getDimensions();
+    if (area.height > 0.0F) {
+        EXPECT_LE(label->getTextSize().height, area.height);
+    }
+    const kite::Rect on = coveredBy(*label);
+    const kite::Size size = picture->getContentSize();
+    const kite::Rect room =
+        worldBox(*picture, {kRim, kRim, size.width - 2 * kRim, size.height - 2 * kRim});
+    EXPECT_GE(on.minX(), room.minX())
+        << "wider than its picture by " << on.size.width - room.size.width;
+    EXPECT_LE(on.maxX(), room.maxX());
+    EXPECT_GE(on.minY(), room.minY());
+    EXPECT_LE(on.maxY(), room.maxY());
+    // Nor off the screen.
+    EXPECT_GE(on.minX(), 0.0F);
+    EXPECT_LE(on.maxX(), 1200.0F);
+}
+
 TEST_F(TextsFit, EveryTextStaysOnItsPictureInBothLanguages) {
     kite::Files::instance().setAssetRoot(QUIBO_RESOURCES_DIR);
     Localization korean;
@@ -108,35 +147,27 @@ TEST_F(TextsFit, EveryTextStaysOnItsPictureInBothLanguages) {
     for (const TextOnPicture& entry : kTexts) {
         for (const char* key : entry.keys) {
             for (const Localization* language : {&korean, &english}) {
-                const std::string text = language->text(key);
-                SCOPED_TRACE(std::string(entry.file) + " " + entry.text + ": " + text);
-                kite::Node* root = show(entry.file);
-                ASSERT_NE(root, nullptr);
-                kite::Node* node = root->findDescendantByName(entry.text);
-                kite::Node* picture = root->findDescendantByName(entry.picture);
-                ASSERT_NE(node, nullptr);
-                ASSERT_NE(picture, nullptr);
-                kite::Label* label = labelOf(node, text);
-                ASSERT_NE(label, nullptr);
-                ASSERT_TRUE(label->hasFont());
-                // A wrapping area holds all of its lines.
-                const kite::Size area = label->getDimensions();
-                if (area.height > 0.0F) {
-                    EXPECT_LE(label->getTextSize().height, area.height);
-                }
-                const kite::Rect on = coveredBy(*label);
-                const kite::Size size = picture->getContentSize();
-                const kite::Rect room =
-                    worldBox(*picture, {kRim, kRim, size.width - 2 * kRim, size.height - 2 * kRim});
-                EXPECT_GE(on.minX(), room.minX())
-                    << "wider than its picture by " << on.size.width - room.size.width;
-                EXPECT_LE(on.maxX(), room.maxX());
-                EXPECT_GE(on.minY(), room.minY());
-                EXPECT_LE(on.maxY(), room.maxY());
-                // Nor off the screen.
-                EXPECT_GE(on.minX(), 0.0F);
-                EXPECT_LE(on.maxX(), 1200.0F);
+                expectFits(entry.file, entry.text, entry.picture, language->text(key));
             }
+        }
+    }
+}
+
+// The loading screen's tips come from their own table, in both languages.
+TEST_F(TextsFit, EveryLoadingTipStaysInItsAreaInBothLanguages) {
+    baker::Diagnostics diagnostics;
+    const std::optional<baker::TsvTable> tips =
+        baker::parseTsv(baker::testing::readText(std::filesystem::path(QUIBO_CONTENT_DIR) /
+                                                 "data/loading_tips.tsv"),
+                        "loading_tips.tsv", diagnostics);
+    ASSERT_TRUE(tips);
+    ASSERT_FALSE(tips->rows.empty());
+    for (const char* column : {"tipKr", "tipEn"}) {
+        const int at = tips->columnIndex(column);
+        ASSERT_GE(at, 0) << column;
+        for (const baker::TsvRow& row : tips->rows) {
+            expectFits("images/loading/loading_2.csb", "text", "spriteLoadingBG",
+                       row.cells[static_cast<std::size_t>(at)]);
         }
     }
 }
