@@ -1,11 +1,15 @@
 #include "app/select_language_scene.hpp"
 
+#include <string>
+#include <vector>
+
 #include "app/globals.hpp"
 #include "app/language_choice.hpp"
 #include "app/node_text.hpp"
 #include "app/placeholder_scenes.hpp"
 #include "app/scene_flow.hpp"
 #include "kite/base/log.hpp"
+#include "kite/gfx/texture_cache.hpp"
 #include "kite/scenes/scene_reader.hpp"
 
 namespace quibo {
@@ -19,7 +23,7 @@ SelectLanguageScene::SelectLanguageScene() : globals_(Globals::getInstance()) {
 
 kite::Ptr<SelectLanguageScene> SelectLanguageScene::create() {
     auto layer = kite::make<SelectLanguageScene>();
-    layer->drawLanguageButtons();
+    layer->loadPictures();
     return layer;
 }
 
@@ -27,7 +31,28 @@ kite::Ptr<kite::Scene> SelectLanguageScene::createScene() {
     return sceneWithLayer(create());
 }
 
+void SelectLanguageScene::loadPictures() {
+    kite::TextureCache* cache = kite::TextureCache::getInstance();
+    const std::vector<std::string> pictures = kite::SceneReader::listPictures(kLanguageSceneFile);
+    if (cache == nullptr || pictures.empty()) {
+        drawLanguageButtons();
+        return;
+    }
+    picturesPending_ = pictures.size();
+    const kite::WeakPtr<SelectLanguageScene> self(this);
+    for (const std::string& picture : pictures) {
+        // A picture that fails still counts: the scene file shows its placeholder then.
+        cache->addImageAsync(picture, [self](const kite::Ptr<kite::Texture>&) {
+            kite::Ptr<SelectLanguageScene> layer = self.lock();
+            if (layer && layer->picturesPending_ > 0 && --layer->picturesPending_ == 0) {
+                layer->drawLanguageButtons();
+            }
+        });
+    }
+}
+
 void SelectLanguageScene::drawLanguageButtons() {
+    drawn_ = true;
     kite::Ptr<kite::Node> root = kite::SceneReader::load(kLanguageSceneFile);
     if (!root) {
         return;  // the reader said why; the screen stays empty rather than failing

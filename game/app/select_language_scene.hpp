@@ -1,6 +1,9 @@
 #pragma once
 // The first screen of every start: the player picks Korean or English, and the game goes on
-// to the title in that language.
+// to the title in that language. Its pictures are decoded on the texture cache's workers
+// so that the window is not held up by them.
+
+#include <cstddef>
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
@@ -25,10 +28,17 @@ class SelectLanguageScene : public kite::Layer {
     // Touch handler of both language buttons; acts when the touch ends on the button.
     void selectLanguage(kite::Widget* sender, kite::TouchEventType type);
 
+    // The screen's pictures are decoded off the main thread; the buttons appear once every
+    // one of them has arrived (at once when the scene file names none).
+    bool isDrawn() const { return drawn_; }
+
   private:
+    void loadPictures();
     void drawLanguageButtons();
 
     Globals* globals_ = nullptr;
+    std::size_t picturesPending_ = 0;
+    bool drawn_ = false;
 };
 
 }  // namespace quibo

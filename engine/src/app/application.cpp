@@ -15,6 +15,7 @@
 #include "kite/files/files.hpp"
 #include "kite/gfx/texture_cache.hpp"
 #include "kite/ui/sdl_text_input.hpp"
+#include "software_gl.hpp"
 
 namespace kite {
 namespace {
@@ -152,8 +153,10 @@ bool Application::createWindowAndRenderer() {
         return SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options_.windowWidth, options_.windowHeight, flags | extra);
     };
-    sdl_->window = open(SDL_WINDOW_OPENGL);
-    if (sdl_->window == nullptr) {
+    // Where OpenGL could only rasterize in software, SDL's own renderer is lighter and no slower.
+    const bool software = !options_.headless && detail::softwareGlExpected();
+    sdl_->window = open(software ? 0 : SDL_WINDOW_OPENGL);
+    if (sdl_->window == nullptr && !software) {
         // Some drivers offer no surface with the asked-for buffers; take their default.
         log("app: window with the asked-for surface failed (%s); trying defaults", SDL_GetError());
         SDL_GL_ResetAttributes();
@@ -169,7 +172,15 @@ bool Application::createWindowAndRenderer() {
         title_.clear();
         return false;
     }
-    sdl_->renderer = createBestRenderer(sdl_->window);
+    sdl_->renderer =
+        software ? detail::createSoftwareRenderer(sdl_->window) : createBestRenderer(sdl_->window);
+    if (!software && !options_.headless && detail::drawsThroughSoftwareGl(sdl_->renderer)) {
+        SDL_DestroyRenderer(sdl_->renderer);
+        SDL_DestroyWindow(sdl_->window);
+        sdl_->window = open(0);
+        sdl_->renderer =
+            sdl_->window != nullptr ? detail::createSoftwareRenderer(sdl_->window) : nullptr;
+    }
     if (sdl_->renderer == nullptr) {
         return false;
     }

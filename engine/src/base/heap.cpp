@@ -14,4 +14,13 @@ void releaseFreedHeap() {
 #endif
 }
 
+void mapLargeBlocksFromTheSystem(std::size_t bytes) {
+#if defined(__GLIBC__)
+    // Setting it also stops glibc from moving the limit up on its own.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+#else
+    static_cast<void>(bytes);
+#endif
+}
+
 }  // namespace kite

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <vector>
+#include <utility>
 
 namespace kite::detail {
 namespace {
@@ -16,10 +15,10 @@ SurfacePtr own(SDL_Surface* surface) {
     return surface != nullptr ? SurfacePtr(surface, &SDL_FreeSurface) : nullptr;
 }
 
-// Both name the packed 32-bit word alpha, red, green, blue, whatever the byte order; it is
-// also the one layout SDL premultiplies.
-constexpr Uint32 kWorkFormat = SDL_PIXELFORMAT_ARGB8888;
-constexpr pixman_format_code_t kPixmanWork = PIXMAN_a8r8g8b8;
+// SDL's RGBA32 is the byte order R,G,B,A; pixman names formats by the 32-bit word. (pixman
+// stretches only 32-bit pixels fast, so 24-bit pictures are widened first.)
+constexpr pixman_format_code_t kPixmanRgba =
+    SDL_BYTEORDER == SDL_LIL_ENDIAN ? PIXMAN_a8b8g8r8 : PIXMAN_r8g8b8a8;
 
 struct PixmanImage {
     pixman_image_t* image;
@@ -33,33 +32,36 @@ struct PixmanImage {
     }
 };
 
-Uint32* row(SDL_Surface& surface, int y) {
-    return reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface.pixels) +
-                                     static_cast<std::ptrdiff_t>(y) * surface.pitch);
-}
-
-Uint32 undivide(Uint32 channel, Uint32 alpha) {
-    return std::min(255U, (channel * 255U + alpha / 2U) / alpha);
+std::uint8_t* row(SDL_Surface& surface, int y) {
+    return static_cast<std::uint8_t*>(surface.pixels) +
+           static_cast<std::ptrdiff_t>(y) * surface.pitch;
 }
 
 // Filtering straight alpha bleeds the colour of invisible pixels into the edges, so the
-// average is taken over premultiplied colours; SDL has no way back, hence this division.
-void unpremultiply(SDL_Surface& argb) {
-    for (int y = 0; y < argb.h; ++y) {
-        Uint32* p = row(argb, y);
-        for (int x = 0; x < argb.w; ++x) {
-            const Uint32 a = p[x] >> 24U;
-            if (a == 255U) {
-                continue;
+// average is taken over premultiplied colours. Done in place on the decoded picture (SDL
+// premultiplies only into another layout, which would cost a second full-size copy).
+void premultiply(SDL_Surface& rgba) {
+    for (int y = 0; y < rgba.h; ++y) {
+        std::uint8_t* p = row(rgba, y);
+        for (int x = 0; x < rgba.w; ++x, p += 4) {
+            const unsigned a = p[3];
+            for (int c = 0; c < 3 && a != 255U; ++c) {
+                p[c] = static_cast<std::uint8_t>((p[c] * a + 127U) / 255U);
             }
-            if (a == 0U) {
-                p[x] = 0;
-                continue;
+        }
+    }
+}
+
+void unpremultiply(SDL_Surface& rgba) {
+    for (int y = 0; y < rgba.h; ++y) {
+        std::uint8_t* p = row(rgba, y);
+        for (int x = 0; x < rgba.w; ++x, p += 4) {
+            const unsigned a = p[3];
+            for (int c = 0; c < 3 && a != 255U; ++c) {
+                p[c] = a == 0U
+                           ? 0
+                           : static_cast<std::uint8_t>(std::min(255U, (p[c] * 255U + a / 2U) / a));
             }
-            const Uint32 r = undivide((p[x] >> 16U) & 0xFFU, a);
-            const Uint32 g = undivide((p[x] >> 8U) & 0xFFU, a);
-            const Uint32 b = undivide(p[x] & 0xFFU, a);
-            p[x] = (a << 24U) | (r << 16U) | (g << 8U) | b;
         }
     }
 }
@@ -68,33 +70,21 @@ pixman_fixed_t fixed(double value) {
     return pixman_double_to_fixed(value);
 }
 
-// An area (box) filter: every window pixel is the average of the file pixels it covers.
-bool shrinkInto(SDL_Surface& source, SDL_Surface& target) {
+// One bilinear pass. Sampling at pixel centres, a pass of at most 2:1 takes every file pixel
+// into account (an exact 2:1 pass is the average of each 2x2 block).
+bool stretch(SDL_Surface& source, SDL_Surface& target) {
     PixmanImage from(pixman_image_create_bits(
-        kPixmanWork, source.w, source.h, static_cast<std::uint32_t*>(source.pixels), source.pitch));
+        kPixmanRgba, source.w, source.h, static_cast<std::uint32_t*>(source.pixels), source.pitch));
     PixmanImage to(pixman_image_create_bits(
-        kPixmanWork, target.w, target.h, static_cast<std::uint32_t*>(target.pixels), target.pitch));
+        kPixmanRgba, target.w, target.h, static_cast<std::uint32_t*>(target.pixels), target.pitch));
     if (from.image == nullptr || to.image == nullptr) {
         return false;
     }
-    const double sx = static_cast<double>(source.w) / target.w;
-    const double sy = static_cast<double>(source.h) / target.h;
     pixman_transform_t transform;
-    pixman_transform_init_scale(&transform, fixed(sx), fixed(sy));
+    pixman_transform_init_scale(&transform, fixed(static_cast<double>(source.w) / target.w),
+                                fixed(static_cast<double>(source.h) / target.h));
     pixman_image_set_transform(from.image, &transform);
-    int count = 0;
-    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &count, fixed(sx), fixed(sy), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
-        PIXMAN_KERNEL_BOX, 4, 4);
-    if (params == nullptr) {
-        return false;
-    }
-    const bool filtered = pixman_image_set_filter(from.image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION,
-                                                  params, count) != 0;
-    std::free(params);  // pixman copies them
-    if (!filtered) {
-        return false;
-    }
+    pixman_image_set_filter(from.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     // Edge pixels average with themselves, not with transparent black outside.
     pixman_image_set_repeat(from.image, PIXMAN_REPEAT_PAD);
     pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, to.image, 0, 0, 0, 0, 0, 0,
@@ -102,20 +92,48 @@ bool shrinkInto(SDL_Surface& source, SDL_Surface& target) {
     return true;
 }
 
+SurfacePtr blank(int width, int height) {
+    return own(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+}
+
+// Close to an area filter at a fraction of the cost of a true one: one bilinear pass down to
+// the target's size times a power of two, then exact halvings. pixman's own area filter
+// (separable convolution) takes ten times as long on a full-screen picture.
+SurfacePtr shrinkInSteps(SDL_Surface& source, int width, int height) {
+    int halvings = 0;
+    while ((width << (halvings + 1)) <= source.w && (height << (halvings + 1)) <= source.h) {
+        ++halvings;
+    }
+    SurfacePtr current;
+    SDL_Surface* from = &source;
+    const int firstWidth = width << halvings;
+    const int firstHeight = height << halvings;
+    if (firstWidth != source.w || firstHeight != source.h) {
+        current = blank(firstWidth, firstHeight);
+        if (!current || !stretch(source, *current)) {
+            return nullptr;
+        }
+        from = current.get();
+    }
+    for (int step = halvings - 1; step >= 0; --step) {
+        SurfacePtr next = blank(width << step, height << step);
+        if (!next || !stretch(*from, *next)) {
+            return nullptr;
+        }
+        current = std::move(next);
+        from = current.get();
+    }
+    return current;
+}
+
+// `rgba` is used up: its colours are premultiplied in place.
 SurfacePtr shrink(SDL_Surface& rgba, int width, int height, bool opaque, std::string& error) {
-    SurfacePtr source = own(SDL_ConvertSurfaceFormat(&rgba, kWorkFormat, 0));
-    SurfacePtr target = own(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kWorkFormat));
-    if (!source || !target) {
-        error = SDL_GetError();
-        return nullptr;
+    SurfacePtr target;
+    if (!opaque) {
+        premultiply(rgba);
     }
-    if (!opaque &&
-        SDL_PremultiplyAlpha(source->w, source->h, kWorkFormat, source->pixels, source->pitch,
-                             kWorkFormat, source->pixels, source->pitch) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    if (!shrinkInto(*source, *target)) {
+    target = shrinkInSteps(rgba, width, height);
+    if (!target) {
         error = "the picture could not be filtered";
         return nullptr;
     }
@@ -148,39 +166,52 @@ bool isFullyOpaque(const SDL_Surface& rgba) {
     return true;
 }
 
-PreparedPicture preparePicture(SDL_Surface* decoded, float scale, std::uint32_t target) {
+namespace {
+
+PreparedPicture inFormat(SurfacePtr picture, std::uint32_t target, PreparedPicture& result) {
+    if (picture->format->format == target) {
+        result.surface = std::move(picture);
+        return std::move(result);
+    }
+    result.surface = own(SDL_ConvertSurfaceFormat(picture.get(), target, 0));
+    if (!result.surface) {
+        result.error = SDL_GetError();
+    }
+    return std::move(result);
+}
+
+}  // namespace
+
+PreparedPicture preparePicture(SurfacePtr decoded, float scale, std::uint32_t target) {
     PreparedPicture result;
-    if (decoded == nullptr) {
+    if (!decoded) {
         result.error = "no pixels";
         return result;
     }
-    SurfacePtr rgba = own(SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0));
+    const int width = scaledLength(decoded->w, scale);
+    const int height = scaledLength(decoded->h, scale);
+    // Decoders mostly give RGBA already; only other layouts pay for a copy.
+    SurfacePtr rgba = decoded->format->format == SDL_PIXELFORMAT_RGBA32
+                          ? std::move(decoded)
+                          : own(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    decoded.reset();
     if (!rgba) {
         result.error = SDL_GetError();
         return result;
     }
     result.info.contentSize = {static_cast<float>(rgba->w), static_cast<float>(rgba->h)};
     result.info.opaque = isFullyOpaque(*rgba);
-    const int width = scaledLength(rgba->w, scale);
-    const int height = scaledLength(rgba->h, scale);
     if (width != rgba->w || height != rgba->h) {
         std::string why;
-        if (SurfacePtr small = shrink(*rgba, width, height, result.info.opaque, why)) {
-            rgba = std::move(small);
-        } else {
-            // Drawn at the file's size it still looks right, only heavier.
-            result.warning = "kept at full size: " + why;
+        SurfacePtr small = shrink(*rgba, width, height, result.info.opaque, why);
+        if (!small) {
+            // The full-size picture may be premultiplied by now: not worth keeping.
+            result.error = "it could not be shrunk: " + why;
+            return result;
         }
+        rgba = std::move(small);
     }
-    if (rgba->format->format == target) {
-        result.surface = std::move(rgba);
-        return result;
-    }
-    result.surface = own(SDL_ConvertSurfaceFormat(rgba.get(), target, 0));
-    if (!result.surface) {
-        result.error = SDL_GetError();
-    }
-    return result;
+    return inFormat(std::move(rgba), target, result);
 }
 
 }  // namespace kite::detail

@@ -16,13 +16,14 @@ namespace kite::detail {
 struct PreparedPicture {
     std::shared_ptr<SDL_Surface> surface;  // null on failure
     PictureInfo info;
-    std::string error;    // why there is no surface
-    std::string warning;  // a surface came out, but not quite as asked
+    std::string error;  // why there is no surface
 };
 
 // `scale`: window pixels per file pixel; pictures are never made larger than the file.
-// `target`: the SDL pixel format of the result.
-PreparedPicture preparePicture(SDL_Surface* decoded, float scale, std::uint32_t target);
+// `target`: the SDL pixel format of the result. The decoded picture is used up (it may be
+// changed in place and is freed as soon as it is no longer needed).
+PreparedPicture preparePicture(std::shared_ptr<SDL_Surface> decoded, float scale,
+                               std::uint32_t target);
 
 // Every pixel of an RGBA32 surface has alpha 255.
 bool isFullyOpaque(const SDL_Surface& rgba);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kite/base/heap.hpp"
 #include "kite/base/log.hpp"
 #include "kite/base/main_thread.hpp"
 #include "kite/core/director.hpp"
@@ -42,14 +43,14 @@ detail::PreparedPicture decode(const std::string& name, float scale, std::uint32
         return result;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
-        stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr, &SDL_FreeSurface);
-    if (!surface) {
+    SDL_Surface* surface = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
+    if (surface == nullptr) {
         result.error = std::string("not a readable picture (") + IMG_GetError() + ")";
         return result;
     }
     bytes.reset();  // the file's bytes are not needed past decoding
-    return detail::preparePicture(surface.get(), scale, target);
+    return detail::preparePicture(std::shared_ptr<SDL_Surface>(surface, &SDL_FreeSurface), scale,
+                                  target);
 }
 
 }  // namespace
@@ -74,6 +75,8 @@ TextureCache::TextureCache(Renderer& renderer, int workers)
     : renderer_(renderer), shared_(std::make_shared<Shared>()) {
     // Loading the decoders up front keeps their one-time set-up off the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // A full-size picture is megabytes that are needed only until it is shrunk and uploaded.
+    mapLargeBlocksFromTheSystem(std::size_t{1} << 20U);
     shared_->owner = this;
     const int count = std::clamp(workers, 1, 2);
     for (int i = 0; i < count; ++i) {
@@ -196,9 +199,6 @@ void TextureCache::completeAsync(const Key& key, const Prepared& prepared) {
 }
 
 Ptr<Texture> TextureCache::upload(const Key& key, const Prepared& prepared) {
-    if (!prepared.warning.empty()) {
-        log("picture %s: %s", key.name.c_str(), prepared.warning.c_str());
-    }
     Ptr<Texture> texture = Texture::createFromSurface(renderer_, prepared.surface.get(), key.format,
                                                       key.name, prepared.info);
     if (!texture) {

@@ -144,6 +144,32 @@ TEST_F(PictureSizeTest, ShrinkingAveragesColourByCoverageNotThroughInvisiblePixe
     EXPECT_TRUE(near(at(100, 100), Color4B{128, 128, 128, 255}, 6)) << at(100, 100);
 }
 
+TEST_F(PictureSizeTest, PicturesWithoutAlphaShrinkInTheirOwnColoursAndCountAsOpaque) {
+    // Saved from a 24-bit surface, the file decodes to 24 bits again: red left, blue right.
+    writePicture("rgb.png", 1, 1, [](int, int) { return Color4B{}; });  // makes the folder
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(surface, nullptr);
+    const SDL_Rect left{0, 0, 8, 8};
+    const SDL_Rect right{8, 0, 8, 8};
+    SDL_FillRect(surface, &left, SDL_MapRGB(surface->format, 255, 0, 0));
+    SDL_FillRect(surface, &right, SDL_MapRGB(surface->format, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(surface, (scratch_ / "rgb.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+
+    cache_->setPictureScale(0.25F);
+    Ptr<Texture> texture = cache_->addImage("rgb.png");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->getPixelsWide(), 4);
+    EXPECT_EQ(texture->getContentSize(), (Size{16, 8}));
+    EXPECT_TRUE(texture->isOpaque());
+    auto sprite = Sprite::create(texture);
+    sprite->setScale(8.0F);  // 128 x 64 on screen around the centre
+    sprite->setPosition(100, 100);
+    render(*sprite);
+    EXPECT_TRUE(near(at(50, 100), kRed, 8)) << at(50, 100);
+    EXPECT_TRUE(near(at(150, 100), kBlue, 8)) << at(150, 100);
+}
+
 TEST_F(PictureSizeTest, OpaquePicturesAreDrawnWithoutBlendingUnlessFaded) {
     writePicture("solid.png", 8, 8, [](int, int) { return Color4B{20, 200, 40, 255}; });
     writePicture("glass.png", 8, 8, [](int x, int) {

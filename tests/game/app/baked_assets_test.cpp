@@ -1,6 +1,9 @@
 // The application shell on the baked asset tree: every asset it asks for exists.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/app_delegate.hpp"
 #include "app/internet_error_layer.hpp"
 #include "kite/audio/audio_engine.hpp"
@@ -25,8 +28,14 @@ class BakedAssetsTest : public testing::BakedGame {
 
 TEST_F(BakedAssetsTest, LanguageScreenToTheNextScreenFindsEveryAsset) {
     kite::testing::Driver& driver = launch({});
-    driver.stepFrames(2);
-    kite::Node* english = driver.find("button_English");
+    // The screen's pictures are decoded on the cache's workers; its buttons come with them.
+    kite::Node* english = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((english = driver.find("button_English")) == nullptr &&
+           std::chrono::steady_clock::now() < deadline) {
+        driver.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_NE(english, nullptr);
     driver.tap(centreOf(english));
     driver.advance(1.5);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kite/base/ref.hpp"
 #include "kite/core/node.hpp"
@@ -38,6 +39,10 @@ class SceneReader {
     // position, colour, ...) and children are applied afterwards by the reader. Null falls
     // back to a plain node.
     using NodeFactory = std::function<Ptr<Node>(const nlohmann::json& description)>;
+    // The pictures the file's nodes show (nested files included), each once, in file order;
+    // empty for a file that cannot be read. Lets a screen have them decoded before it builds.
+    static std::vector<std::string> listPictures(std::string_view name);
+
     // Adds or replaces the builder of a node type (game-specific nodes).
     static void registerNodeType(std::string type, NodeFactory factory);
 };
