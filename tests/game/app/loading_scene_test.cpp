@@ -120,8 +120,10 @@ TEST_F(LoadingSceneTest, TheTypeChoosesTheListTheCartoonAndTheNextScene) {
         kite::TransitionFade* fade = fadeAfterFrame();
         ASSERT_NE(fade, nullptr);
         const bool cartoon = screenLayerOf<CartoonScene>(fade) != nullptr;
-        EXPECT_EQ(cartoon, c.type == LOADING_PROLOGUE || c.type == LOADING_EPILOGUE);
-        EXPECT_EQ(screenLayerOf<WorldMapScene>(fade) != nullptr, c.type == LOADING_WORLDMAP);
+        // The prologue's pages are not drawn yet: its loading leads on to the map, as a skip does.
+        EXPECT_EQ(cartoon, c.type == LOADING_EPILOGUE);
+        EXPECT_EQ(screenLayerOf<WorldMapScene>(fade) != nullptr,
+                  c.type == LOADING_WORLDMAP || c.type == LOADING_PROLOGUE);
         EXPECT_EQ(screenLayerOf<GameScene>(fade) != nullptr, c.type == LOADING_GAME);
     }
 }

@@ -158,7 +158,9 @@ class TitleTest : public FreshGame {
     // The tap alone, with no frame after it: what the press did before any reply can arrive.
     void press(const kite::Node* node) {
         ASSERT_NE(node, nullptr);
-        driver_->tap(centreOf(node));
+        driver_->press(centreOf(node));
+        driver_->step();
+        driver_->release(centreOf(node));
     }
     void tap(const kite::Node* panel, const char* name) {
         const kite::Node* node = findNode(panel, name);
