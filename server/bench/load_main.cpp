@@ -237,8 +237,8 @@ int serveFixed(const std::string& portFile, int ioThreads) {
     quibo::server::HttpServer server(
         loops, {8 * 1024, 30, false},
         [](std::string_view, std::string_view, const quibo::server::HttpRespond& respond) {
-            respond(
-                HttpReply::json(200, R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})"));
+            respond(quibo::server::HttpReply::json(
+                200, R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})"));
         });
     std::string error;
     if (!server.listen("127.0.0.1", 0, error)) {
