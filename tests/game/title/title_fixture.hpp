@@ -90,13 +90,15 @@ class TitleTest : public FreshGame {
     }
 
     // The run's server settings and the engine; the settings store is ready after this.
-    void startEngine(nlohmann::json serverSettings = {}) {
+    void startEngine(nlohmann::json serverSettings = {}, int windowHeight = 1300) {
         serverSettings["baseUrl"] = "http://127.0.0.1:" + std::to_string(server.port());
         std::filesystem::create_directories(userFolder());
         std::ofstream(userFolder() / kServerSettingsFileName) << serverSettings.dump();
         kite::testing::DriverOptions options;
         options.assetRoot = QUIBO_RESOURCES_DIR;
         options.seed = 7;
+        options.windowHeight = windowHeight;
+        driver_.reset();  // one engine at a time
         driver_ = std::make_unique<kite::testing::Driver>(options);
     }
     // Opens the title in `language` as the language screen does (the engine started first).
