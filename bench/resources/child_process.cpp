@@ -160,6 +160,18 @@ std::string ChildProcess::tail() const {
     return text;
 }
 
+std::string ChildProcess::lineWith(const std::string& text) const {
+    const std::lock_guard lock(mutex_);
+    for (const auto* lines : {&head_, &lines_}) {
+        for (const std::string& line : *lines) {
+            if (line.find(text) != std::string::npos) {
+                return line;
+            }
+        }
+    }
+    return {};
+}
+
 void ChildProcess::readOutput() {
     std::string pending;
     char buffer[4096];
@@ -190,6 +202,9 @@ void ChildProcess::noteLine(const std::string& line) {
         markerMs_.store(since.count());
     }
     const std::lock_guard lock(mutex_);
+    if (head_.size() < kKeptLines) {
+        head_.push_back(line);
+    }
     lines_.push_back(line);
     if (lines_.size() > kKeptLines) {
         lines_.erase(lines_.begin());

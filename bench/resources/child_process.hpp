@@ -35,6 +35,8 @@ class ChildProcess {
     std::optional<double> markerMilliseconds() const;
     // The last lines it wrote, for error messages.
     std::string tail() const;
+    // The first line (of the first or the last few it wrote) holding `text`; empty if none.
+    std::string lineWith(const std::string& text) const;
 
   private:
     ChildProcess(pid_t pid, int output, std::string marker);
@@ -47,6 +49,7 @@ class ChildProcess {
     std::chrono::steady_clock::time_point started_;
     std::atomic<double> markerMs_{-1.0};
     mutable std::mutex mutex_;
+    std::vector<std::string> head_;
     std::vector<std::string> lines_;
     bool reaped_ = false;
     std::thread reader_;

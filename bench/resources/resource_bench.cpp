@@ -50,6 +50,7 @@ struct Figures {
     double residentMiB = 0.0;
     double peakMiB = 0.0;
     double firstScreenMs = 0.0;
+    std::string renderer;  // the engine's line naming the renderer it chose
 };
 
 void sleepSeconds(double seconds) {
@@ -85,6 +86,8 @@ std::optional<Figures> measure(const Subject& subject, const Options& options) {
     figures.residentMiB = static_cast<double>(after->residentKiB) / 1024.0;
     figures.peakMiB = static_cast<double>(after->peakResidentKiB) / 1024.0;
     figures.firstScreenMs = child->markerMilliseconds().value_or(0.0);
+    const std::string chosen = child->lineWith("renderer: using ");
+    figures.renderer = chosen.empty() ? "" : chosen.substr(chosen.find("using ") + 6);
     return figures;
 }
 
@@ -231,9 +234,9 @@ int main(int argc, char** argv) {
             }
             std::printf(
                 "run %d, %-34s CPU %6.1f %%  VmRSS %6.1f MiB  VmHWM %6.1f MiB  first "
-                "screen %5.0f ms\n",
+                "screen %5.0f ms  %s\n",
                 run + 1, list[i].name, figures->cpuPercent, figures->residentMiB, figures->peakMiB,
-                figures->firstScreenMs);
+                figures->firstScreenMs, figures->renderer.c_str());
             std::fflush(stdout);
             columns[i].add(*figures);
         }
