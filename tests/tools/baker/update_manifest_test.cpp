@@ -128,8 +128,8 @@ TEST_F(UpdateManifestBake, TheUpdaterInstallsTheSample) {
     }
     ASSERT_TRUE(finished) << failure;
     const std::string updatedText = files.readText("data/localization/en.plist").value_or("");
-    EXPECT_NE(updatedText.find("New game (updated)"), std::string::npos);
-    EXPECT_EQ(shippedText.find("New game (updated)"), std::string::npos);
+    EXPECT_NE(updatedText.find("New game v2"), std::string::npos);
+    EXPECT_EQ(shippedText.find("New game v2"), std::string::npos);
     EXPECT_EQ(
         kite::sha256Hex(std::string_view(files.readText("images/ui/popup_panel.png").value_or(""))),
         kite::sha256HexOfFile(temp_.path() / "update_sample/assets/images/ui/popup_panel.png"));
