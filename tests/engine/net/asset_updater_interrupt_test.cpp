@@ -309,6 +309,35 @@ TEST_F(InterruptedUpdateTest, ACorruptPackageFailsAndNothingOfItGoesLive) {
     EXPECT_EQ(readFile(storage_ / "data/b.json"), R"({"levels":2})");
 }
 
+// The moves into place stop half-way (a folder stands where a file must go, as a kill in the
+// middle would leave them): the next start finishes the install before it reads its manifest.
+TEST_F(AssetUpdaterTest, AnInstallCutShortIsFinishedByTheNextStart) {
+    const std::map<std::string, Asset> next = {
+        {"a/one.txt", {"one"}}, {"b/two.txt", {"two"}}, {"c/three.txt", {"three"}}};
+    ship("1.0", kOld);
+    publish("2.0", next);
+    writeFile(storage_ / "b/two.txt/in_the_way", "x");
+    updater().update();
+    ASSERT_EQ(waitFor({UpdateCode::UpdateFinished, UpdateCode::UpdateFailed}),
+              UpdateCode::UpdateFailed);
+    EXPECT_NE(events_[seen_ - 1].message.find("b/two.txt"), std::string::npos)
+        << events_[seen_ - 1].message;
+    EXPECT_FALSE(fs::exists(storage_ / kManifestName)) << "the old version still counts";
+
+    fs::remove_all(storage_ / "b/two.txt");
+    server_.clearRequests();
+    updater_.reset();
+    updater().checkUpdate();
+    EXPECT_EQ(waitFor({UpdateCode::AlreadyUpToDate, UpdateCode::NewVersionFound}),
+              UpdateCode::AlreadyUpToDate);
+    EXPECT_EQ(updater().localVersion(), "2.0");
+    for (const auto& [id, asset] : next) {
+        EXPECT_EQ(readFile(storage_ / id), asset.bytes) << id;
+    }
+    EXPECT_FALSE(fs::exists(storage_ / ".kite-download"));
+    EXPECT_EQ(server_.countRequests("/remote/assets/b/two.txt"), 0U) << "nothing fetched again";
+}
+
 // Not a test of its own: the game process that InterruptedUpdateTest starts and kills.
 TEST(UpdaterChildProcess, RunsAnUpdate) {
     const char* root = std::getenv(kChildRootVariable);
