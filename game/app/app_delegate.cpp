@@ -7,6 +7,7 @@
 #include "kite/audio/audio_engine.hpp"
 #include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
+#include "kite/scenes/scene_reader.hpp"
 #include "title/update_folder.hpp"
 
 namespace quibo {
@@ -36,6 +37,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     searchUpdateFolderFirst();
     director->runWithScene(firstScene());
     return true;
+}
+
+std::vector<std::string> AppDelegate::picturesToDecodeEarly() {
+    const bool knownLanguage = options_.language && isKnownLanguage(*options_.language);
+    if (options_.stage || knownLanguage) {
+        return {};
+    }
+    return kite::SceneReader::listPictures(kLanguageSceneFile);
 }
 
 kite::Ptr<kite::Scene> AppDelegate::firstScene() {

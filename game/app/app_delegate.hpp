@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kite/app/application.hpp"
 #include "kite/base/ref.hpp"
@@ -40,6 +41,8 @@ class AppDelegate : public kite::AppDelegate {
 
     kite::SurfaceAttributes surfaceAttributes() override;
     bool applicationDidFinishLaunching() override;
+    // The language screen's pictures, when the start will ask for the language.
+    std::vector<std::string> picturesToDecodeEarly() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 

@@ -13,6 +13,7 @@
 #include "kite/core/director.hpp"
 #include "kite/core/renderer.hpp"
 #include "kite/files/files.hpp"
+#include "kite/gfx/picture_prefetch.hpp"
 #include "kite/gfx/texture_cache.hpp"
 #include "kite/ui/sdl_text_input.hpp"
 #include "software_gl.hpp"
@@ -122,6 +123,11 @@ bool Application::start() {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     }
+    Files::instance().setAssetRoot(options_.assetRoot);
+    if (!options_.headless) {
+        // The first screen's pictures decode while SDL and the window start.
+        prefetchPictures(delegate_.picturesToDecodeEarly());
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("app: SDL could not start: %s", SDL_GetError());
         return false;
@@ -134,7 +140,6 @@ bool Application::start() {
         return false;
     }
     setRandomSeed(options_.randomSeed != 0 ? options_.randomSeed : clockSeed());
-    Files::instance().setAssetRoot(options_.assetRoot);
     if (!delegate_.applicationDidFinishLaunching()) {
         log("app: the game did not finish launching");
         return false;

@@ -18,6 +18,7 @@
 #include "kite/core/director.hpp"
 #include "kite/core/view.hpp"
 #include "kite/files/files.hpp"
+#include "kite/gfx/picture_prefetch.hpp"
 #include "kite/gfx/sprite_frame_cache.hpp"
 #include "picture_prep.hpp"
 
@@ -32,6 +33,9 @@ detail::PreparedPicture decode(const std::string& name, float scale, std::uint32
     if (name.empty()) {
         result.error = "empty name";
         return result;
+    }
+    if (std::shared_ptr<SDL_Surface> early = detail::takePrefetched(name)) {
+        return detail::preparePicture(std::move(early), scale, target);
     }
     std::optional<std::vector<std::uint8_t>> bytes = Files::instance().readBytes(name);
     if (!bytes) {

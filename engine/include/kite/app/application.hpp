@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kite/base/math.hpp"
 #include "kite/core/event.hpp"
@@ -30,6 +31,9 @@ class AppDelegate {
     virtual ~AppDelegate() = default;
     virtual SurfaceAttributes surfaceAttributes() { return {}; }
     virtual bool applicationDidFinishLaunching() = 0;
+    // Pictures the first scene will show, decoded while the window comes up (asked once the
+    // asset root is set, before the window exists); none by default.
+    virtual std::vector<std::string> picturesToDecodeEarly() { return {}; }
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
 };
