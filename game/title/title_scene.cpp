@@ -1,6 +1,5 @@
 #include "title/title_scene.hpp"
 
-#include <cmath>
 
 #include "app/back_key_exit.hpp"
 #include "app/globals.hpp"

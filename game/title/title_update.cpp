@@ -1,8 +1,6 @@
 // The asset update before anyone logs in: a check against the server's manifest, the question
 // before a download, the download's progress, a few retries, then the way in.
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
