@@ -151,6 +151,9 @@ bool Renderer::drawIntoCanvas(const SDL_Rect* area) {
     }
     const int w = outputWidth();
     const int h = outputHeight();
+    if (w <= 0 || h <= 0) {
+        return false;  // nothing to keep (a window shrunk to nothing)
+    }
     if (canvas_ == nullptr || w != canvasWidth_ || h != canvasHeight_) {
         dropCanvas();
         canvas_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
