@@ -12,6 +12,7 @@
 #include "kite/core/renderer.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/core/texture.hpp"
+#include "kite/gfx/progress_timer.hpp"
 #include "kite/gfx/sprite.hpp"
 #include "kite/testing/driver.hpp"
 
@@ -110,6 +111,22 @@ TEST_F(FrameSkipTest, ChangesPresentOnlyWhenTheyShow) {
         frame();
         EXPECT_EQ(presentsOver(20, [&] { c.change(*sprite_); }), c.presents) << c.what;
     }
+}
+
+TEST_F(FrameSkipTest, ABarShrinkingByLessThanAPixelAFrameDoesNotPresentEachFrame) {
+    // A time gauge: the bar crops its picture, so its texture coordinates move with its edge.
+    auto bar = ProgressTimer::create(Sprite::create(solidTexture(kRed)));
+    bar->setScaleX(8.0F);  // 128 design units, 64 pixels, over 16 texels
+    bar->setPosition(600.0F, 600.0F);
+    bar->setPercentage(100.0F);
+    scene_->addChild(bar);
+    frame();
+    // A fiftieth of a percent a frame: three quarters of a pixel and a fifth of a texel a
+    // second.
+    const std::uint64_t presents =
+        presentsOver(120, [&] { bar->setPercentage(bar->getPercentage() - 0.02F); });
+    EXPECT_GE(presents, 1U);
+    EXPECT_LE(presents, 3U);
 }
 
 TEST_F(FrameSkipTest, WindowEventsForceOneFrame) {
