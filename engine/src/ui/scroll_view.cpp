@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "culled_visit.hpp"
 #include "kite/core/director.hpp"
 
 namespace kite {
@@ -19,9 +20,25 @@ double now() {
     return director != nullptr ? director->getTotalTime() : 0.0;
 }
 
+// The scrolled container draws only what the view shows of it: the clip would hide the rest
+// anyway, but a long content would still cost every quad of it each frame.
+class InnerContainer : public Layout {
+  public:
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override {
+        const Node* view = getParent();
+        if (view == nullptr || !isVisible() || isClippingEnabled()) {
+            Layout::visit(renderer, parentTransform);
+            return;
+        }
+        const Size shown = view->getContentSize();
+        visitCulled(*this, renderer, parentTransform,
+                    transformRect(Rect{0.0F, 0.0F, shown.width, shown.height}, parentTransform));
+    }
+};
+
 }  // namespace
 
-ScrollView::ScrollView() : inner_(Layout::create()) {
+ScrollView::ScrollView() : inner_(make<InnerContainer>()) {
     Node::addChild(inner_);
     setClippingEnabled(true);
     setTouchEnabled(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kite/gfx/sprite.hpp"
 #include "kite/ui/button.hpp"
 #include "ui_fixture.hpp"
 
@@ -140,6 +141,73 @@ TEST_F(ScrollViewTest, TouchDisabledViewDoesNotScroll) {
     view_->setTouchEnabled(false);
     driver_.drag({200, 150}, {200, 250});
     EXPECT_FLOAT_EQ(innerY(), -600.0F);
+}
+
+// A long content of 100 pictures 40 units high, one every 60 units, as a map holds its
+// stages: the first half straight in the container, the rest in a plain group node that
+// spans the whole content. Only the pictures that reach into the view may cost a quad.
+class ScrollCullingTest : public UiTest {
+  protected:
+    static constexpr int kPictures = 100;
+    static constexpr float kStep = 60.0F;
+
+    void SetUp() override {
+        UiTest::SetUp();
+        view_->setContentSize({200, 300});
+        view_->setPosition(100, 100);
+        view_->setInnerContainerSize({200, kStep * kPictures});
+        scene_->addChild(view_);
+        auto group = Node::create();
+        view_->addChild(group);
+        for (int i = 0; i < kPictures; ++i) {
+            auto picture = Sprite::create("button_normal.png");  // 80 x 40
+            picture->setPosition(100, kStep * static_cast<float>(i) + 30.0F);
+            if (i < kPictures / 2) {
+                view_->addChild(picture);
+            } else {
+                group->addChild(picture);
+            }
+            pictures_.push_back(picture.get());
+        }
+        driver_.step();
+    }
+
+    int quadsDrawn() {
+        EXPECT_TRUE(capture());
+        return driver_.app().renderer()->quadsLastFrame();
+    }
+
+    Ptr<ScrollView> view_ = ScrollView::create();
+    std::vector<Sprite*> pictures_;
+};
+
+TEST_F(ScrollCullingTest, OnlyThePicturesInTheViewAreDrawn) {
+    struct Case {
+        float percent;  // the view shows inner y from (100 - percent) * 57 to that + 300
+        int quads;
+    };
+    // Top: 5700..6000 holds pictures 95..99; bottom: 0..300 pictures 0..4; the middle
+    // 2850..3150 pictures 47..52, across the group's edge.
+    for (const Case c : {Case{0, 5}, Case{100, 5}, Case{50, 6}}) {
+        view_->jumpToPercentVertical(c.percent);
+        EXPECT_EQ(quadsDrawn(), c.quads) << c.percent;
+    }
+    view_->jumpToTop();
+    ASSERT_TRUE(capture());
+    EXPECT_GT(litPixels(Rect{100, 380, 200, 20}), 0) << "picture 99 still shows";
+}
+
+TEST_F(ScrollCullingTest, AnOffScreenNodeStaysWhenItsChildrenReachIntoTheView) {
+    view_->jumpToBottom();  // pictures 0..4 show
+    const int shown = quadsDrawn();
+    // Picture 20 stands far above the view; its child hangs down into it.
+    auto child = Sprite::create("button_normal.png");
+    child->setPosition(40, -1100);
+    pictures_[20]->addChild(child);
+    EXPECT_EQ(quadsDrawn(), shown + 2);
+    // A hidden node costs nothing, wherever it is.
+    pictures_[2]->setVisible(false);
+    EXPECT_EQ(quadsDrawn(), shown + 1);
 }
 
 }  // namespace
