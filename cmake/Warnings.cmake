@@ -8,8 +8,10 @@ if(QUIBO_WERROR)
   target_compile_options(quibo_warnings INTERFACE -Werror)
 endif()
 # GCC 12's optimiser reports these inside libstdc++ itself (std::variant, std::string moves and
-# concatenation) where nothing is wrong; the debug and sanitizer builds keep them.
+# concatenation) where nothing is wrong, and a use after free where two weak references share
+# one count it cannot follow; the debug and sanitizer builds keep them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(quibo_warnings INTERFACE
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized -Wno-null-dereference -Wno-restrict -Wno-stringop-overflow>)
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-maybe-uninitialized -Wno-null-dereference -Wno-restrict -Wno-stringop-overflow
+      -Wno-use-after-free>)
 endif()
