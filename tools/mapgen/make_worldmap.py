@@ -179,7 +179,7 @@ def tile_recipes():
         if n == LANDS - 1:
             road.append([stage_position(STAGES - 1)[0], high + 60.0])
         local = [[p[0], round(high - p[1], 1)] for p in road]  # picture rows run downwards
-        recipes.append({"name": "images/worldmap/map_%d.png" % n, "kind": "background", "hills": look["bottom"],
+        recipes.append({"name": "images/worldmap/map_%d.png" % n, "kind": "mapTile",
                         "size": [WIDTH, LAND_HEIGHT], "top": look["top"],
                         "bottom": look["bottom"], "skyline": look["skyline"],
                         "propColor": look["prop"], "road": look["road"], "path": local,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "canvas.hpp"
+#include "map_kinds.hpp"
 #include "motifs.hpp"
 #include "number_font.hpp"
 #include "stage_kinds.hpp"
@@ -218,6 +219,9 @@ PictureDrawer pictureDrawer(std::string_view kind) {
         return drawer;
     }
     if (PictureDrawer drawer = titlePictureDrawer(kind)) {
+        return drawer;
+    }
+    if (PictureDrawer drawer = mapPictureDrawer(kind)) {
         return drawer;
     }
     return stagePictureDrawer(kind);
