@@ -1,6 +1,8 @@
 // Removing the matched cells: score labels, matching pictures, particles, the flight of a
 // collected block to its mission icon, the sound and the score.
 
+#include <algorithm>
+
 #include "app/globals.hpp"
 #include "data/game_data.hpp"
 #include "kite/base/random.hpp"
@@ -147,11 +149,14 @@ void GameScene::countScore() {
 }
 
 void GameScene::scoreRollSchedule(float /*dt*/) {
-    if (pendingScore == 0) {
+    if (pendingScore <= 0) {
         return;
     }
-    pendingScore -= 10;
-    shownScore += 10;
+    // Steps of 10, and the rest at the end: a gain that is not a multiple of 10 must not
+    // roll past zero for ever.
+    const int step = std::min(10, pendingScore);
+    pendingScore -= step;
+    shownScore += step;
     if (scoreLabel) {
         scoreLabel->setString(formatText("%d", shownScore));
     }

@@ -32,6 +32,15 @@ TEST_F(TurnTest, MatchingSwapRunsTheWholeTurnWithItsPauses) {
     EXPECT_EQ(callsOf("playEffect", "sound/move.wav"), 1);
 }
 
+TEST_F(TurnTest, ScoreRollStopsAtTheGainAlsoWhenItIsNoMultipleOfTen) {
+    GameScene& game = open({.moveLimit = 20}, kOneMoveBoard);
+    game.pendingScore = 25;
+    driver().advance(0.2);
+    EXPECT_EQ(game.pendingScore, 0);
+    EXPECT_EQ(game.shownScore, 25);
+    EXPECT_EQ(game.scoreLabel->getString(), "25");
+}
+
 TEST_F(TurnTest, SwapWithoutMatchIsUndoneAfterAFifthAndStillCostsAMove) {
     GameScene& game = open({.moveLimit = 20}, kOneMoveBoard);
     const auto before = board();
