@@ -66,9 +66,4 @@ kite::Ptr<kite::Scene> CartoonScene::createScene() {
     return sceneWithLayer(kite::make<CartoonScene>());
 }
 
-WorldMapScene::WorldMapScene() : PlaceholderScreen("WorldMapScene") {}
-kite::Ptr<kite::Scene> WorldMapScene::createScene() {
-    return sceneWithLayer(kite::make<WorldMapScene>());
-}
-
 }  // namespace quibo

@@ -7,9 +7,11 @@
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
-// The stage and the title are real now; screens that open them keep including them from here.
+// The stage, the title and the world map are real now; screens that open them keep including them
+// from here.
 #include "stage/game_scene.hpp"
 #include "title/title_scene.hpp"
+#include "worldmap/world_map_scene.hpp"
 
 namespace quibo {
 
@@ -37,12 +39,6 @@ class PlaceholderScreen : public kite::Layer {
 class CartoonScene : public PlaceholderScreen {
   public:
     CartoonScene();
-    static kite::Ptr<kite::Scene> createScene();
-};
-
-class WorldMapScene : public PlaceholderScreen {
-  public:
-    WorldMapScene();
     static kite::Ptr<kite::Scene> createScene();
 };
 

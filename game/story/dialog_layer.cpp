@@ -14,6 +14,7 @@
 #include "kite/files/files.hpp"
 #include "kite/scenes/scene_reader.hpp"
 #include "stage/tutorial_layer.hpp"
+#include "worldmap/world_map_scene.hpp"
 
 namespace quibo {
 
@@ -378,9 +379,15 @@ void DialogLayer::endConversation() {
         gameData->outroPending = false;
         // The map's mission result popup takes over from here once the map is built.
         kite::log("closing story done; the mission result follows");
+        if (worldMap != nullptr) {
+            worldMap->drawMissionResultPopup(true);
+        }
         return;
     }
     kite::log("opening story done; the stage entry follows");
+    if (worldMap != nullptr) {
+        worldMap->doRanking();
+    }
 }
 
 }  // namespace quibo

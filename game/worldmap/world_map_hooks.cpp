@@ -1,0 +1,56 @@
+// The steps that belong to screens still to come: the mission result, options, inventions, the
+// shop, the land locks and the sign-up's boxes. Each logs what it would do and gives the map
+// back, so the map never stays frozen behind a screen that does not exist yet.
+
+#include "kite/base/log.hpp"
+#include "net/plumo_network.hpp"
+#include "worldmap/world_map_scene.hpp"
+
+namespace quibo {
+
+void WorldMapScene::drawMissionResultPopup(bool success) {
+    kite::log("world map: mission result popup hook (%s)", success ? "cleared" : "failed");
+    enableButton(true);
+}
+
+void WorldMapScene::drawOption() {
+    notBuiltYet("the options popup", nullptr);
+}
+
+void WorldMapScene::drawInvention() {
+    notBuiltYet("the invention collection", nullptr);
+}
+
+void WorldMapScene::drawShop(bool bulbTab) {
+    kite::log("world map: shop hook (%s tab)", bulbTab ? "bulb" : "item");
+    notBuiltYet("the shop", nullptr);
+}
+
+void WorldMapScene::doGetSpecial() {
+    if (!sendAndWait("SPECIAL_PACK", {})) {
+        drawShop(shopBulbTab);
+    }
+}
+
+void WorldMapScene::selectLock(kite::Widget* /*sender*/, kite::TouchEventType type) {
+    if (type == kite::TouchEventType::Ended) {
+        kite::log("world map: the land lock's jigsaw is not built yet");
+    }
+}
+
+void WorldMapScene::notBuiltYet(const char* what, kite::Widget* sender) {
+    kite::log("world map: %s is not built yet", what);
+    if (sender != nullptr) {
+        sender->setEnabled(true);
+    }
+    if (popupNode_ == nullptr) {
+        enableButton(true);
+    }
+}
+
+void WorldMapScene::editBoxEditingDidBegin(kite::EditBox* /*box*/) {}
+void WorldMapScene::editBoxEditingDidEnd(kite::EditBox* /*box*/) {}
+void WorldMapScene::editBoxTextChanged(kite::EditBox* /*box*/, const std::string& /*text*/) {}
+void WorldMapScene::editBoxReturn(kite::EditBox* /*box*/) {}
+
+}  // namespace quibo

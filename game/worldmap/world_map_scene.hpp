@@ -1,0 +1,212 @@
+#pragma once
+// The hub between stages: a map of ten lands of ten stages that scrolls up the screen, drawn
+// from the player's progress each time it is built, with the bulbs a stage costs, the stage
+// entry popup with its ranking, and the server replies that move it on.
+
+#include <string>
+#include <vector>
+
+#include "kite/base/ref.hpp"
+#include "kite/core/scene.hpp"
+#include "kite/gfx/label_atlas.hpp"
+#include "kite/gfx/sprite.hpp"
+#include "kite/scenes/timeline.hpp"
+#include "kite/ui/button.hpp"
+#include "kite/ui/edit_box.hpp"
+#include "kite/ui/scroll_view.hpp"
+#include "kite/ui/text.hpp"
+#include "kite/ui/widget.hpp"
+#include "worldmap/rank_data.hpp"
+
+namespace quibo {
+
+class Globals;
+class GameData;
+class SellingData;
+
+inline constexpr const char* kWorldMapSceneFile = "images/worldmap/node_worldmap.csb";
+inline constexpr const char* kStageNodeAnimation = "images/worldmap/node_stage.csb";
+inline constexpr const char* kLockAnimation = "images/worldmap/lock.csb";
+inline constexpr const char* kCloudCoverFile = "images/worldmap/ani_cloud_new.csb";
+inline constexpr const char* kEnterPopupFile = "images/ui/popup_enter.csb";
+inline constexpr const char* kBuyConfirmFile = "images/ui/nodeBuyConfirm.csb";
+inline constexpr const char* kWorldMapMusic = "sound/bgm_worldmap.mp3";
+inline constexpr const char* kMapSelectSound = "sound/fx_select.mp3";
+// The mark the invention button wears while a new invention waits to be looked at.
+inline constexpr int kNewMarkTag = 5555;
+inline constexpr int kMapPopupZOrder = 100;
+
+// The tags the scene files give the buttons that share selectInPopup.
+enum MAP_BUTTON {
+    TAG_START = 0,
+    TAG_CLOSE = 1,
+    TAG_OPTION = 2,
+    TAG_INVENTION = 3,
+    TAG_SHOP = 4,
+    TAG_RETRY = 5,
+    TAG_NEXT_STAGE = 6,
+    TAG_NOTHING = 7,
+    TAG_INVENTION_CLOSE = 8,
+    TAG_INVENTION_OK = 9,
+};
+
+class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
+  public:
+    WorldMapScene();
+    ~WorldMapScene() override;
+    static kite::Ptr<kite::Scene> createScene();
+    // Null when the layer could not be built.
+    static kite::Ptr<WorldMapScene> create();
+    bool init();
+
+    void setLocalization();
+    void enableButton(bool on);
+    void bulbTimer(float elapsed);
+    void selectBulb(kite::Widget* sender, kite::TouchEventType type);
+    void drawNewInvention();
+    void selectLock(kite::Widget* sender, kite::TouchEventType type);
+
+    // The stage entry.
+    void selectStage(kite::Widget* sender, kite::TouchEventType type);
+    // Opens the stage's start (intro) or end story over the map.
+    void openStory(bool intro);
+    void doRanking();
+    void drawEnterNode();
+    void selectRanking(kite::Widget* sender, kite::TouchEventType type);
+    void selectInPopup(kite::Widget* sender, kite::TouchEventType type);
+    void doUseBulb();
+    void drawNoBulb();
+    void selectInBuySuccess(kite::Widget* sender, kite::TouchEventType type);
+    void doGetSpecial();
+
+    // Server replies, by their TYPE. A text that is not a typed JSON object changes nothing.
+    void parseNetworkResult(const std::string& replyText);
+
+    // Where the screens still to come take over; each logs and hands the map back.
+    void drawMissionResultPopup(bool success);
+    void drawOption();
+    void drawInvention();
+    void drawShop(bool bulbTab);
+
+    void editBoxEditingDidBegin(kite::EditBox* box) override;
+    void editBoxEditingDidEnd(kite::EditBox* box) override;
+    void editBoxTextChanged(kite::EditBox* box, const std::string& text) override;
+    void editBoxReturn(kite::EditBox* box) override;
+
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // The map's parts, for its own steps and for tests.
+    kite::ScrollView* scrollView() const { return scrollView_; }
+    kite::Node* landNode() const { return landNode_; }
+    const std::vector<kite::Ptr<kite::Node>>& stageNodes() const { return stageNodes_; }
+    const std::vector<kite::Ptr<kite::Button>>& stageButtons() const { return stageButtons_; }
+    const std::vector<kite::Ptr<kite::Node>>& dots() const { return dots_; }
+    const std::vector<kite::Ptr<kite::Node>>& lockNodes() const { return lockNodes_; }
+    const std::vector<kite::Ptr<kite::Node>>& lockOpenNodes() const { return lockOpenNodes_; }
+    const std::vector<kite::Ptr<kite::Node>>& hiddenClouds() const { return hiddenClouds_; }
+    const std::vector<kite::Ptr<kite::Widget>>& mainButtons() const { return mainButtons_; }
+    kite::Node* cloudCover() const { return cloudCover_.get(); }
+    kite::Sprite* currentMark() const { return currentMark_.get(); }
+    kite::Sprite* pantryolMark() const { return pantryolMark_.get(); }
+    kite::Sprite* bulbPanel() const { return bulbPanel_.get(); }
+    kite::Button* bulbPlusButton() const { return bulbPlusButton_.get(); }
+    kite::LabelAtlas* bulbCountLabel() const { return bulbCountLabel_.get(); }
+    kite::Text* bulbTimeText() const { return bulbTimeText_.get(); }
+    kite::Text* bulbMaxText() const { return bulbMaxText_.get(); }
+    kite::Node* popupNode() const { return popupNode_.get(); }
+    const std::vector<kite::Ptr<RankData>>& top3Ranks() const { return top3Ranks_; }
+    const std::vector<kite::Ptr<RankData>>& nearRanks() const { return nearRanks_; }
+    bool isEntryShown() const { return entryShown_; }
+    bool isMapEnabled() const { return mapEnabled_; }
+    bool specialOnOffer() const { return specialOnOffer_; }
+    const std::string& specialCode() const { return specialCode_; }
+    const std::string& specialPeriod() const { return specialPeriod_; }
+    SellingData* specialSelling() const { return specialSelling_.get(); }
+
+    // Flow flags the result popup, the shop and the progression steps share.
+    bool inventionGotThisStage = false;
+    bool bonusShowing = false;
+    int bonusStage = 0;
+    bool puzzlePending = false;
+    bool openEntryAfterAni = false;
+    bool nextPending = false;
+    bool endingRequested = false;
+    bool shopBulbTab = false;
+    bool loggingOut = false;
+
+  private:
+    // Construction, in the order the map is put together.
+    bool loadMapFile();
+    void collectLocksAndClouds();
+    void collectDots();
+    void rebuildProgress();
+    void openCompletedLands();
+    void drawStageButtons();
+    void drawStageButton(int stage, kite::Node* node, const kite::Ptr<kite::Timeline>& openLook);
+    void drawMarks();
+    void scrollToCurrentStage();
+    void collectMainButtons();
+    void drawCloudCover();
+    void drawBulbCounter();
+    void showBulbs();
+    kite::Vec2 mapPosition(const kite::Node* node) const;
+
+    // The entry popup's parts.
+    void drawEnterTalker(kite::Node* sprite);
+    void drawEnterMission(kite::Node* sprite);
+    void drawEnterRanking(kite::Node* sprite);
+    void fillRankRow(kite::Node* row, const RankData& rank);
+    void drawRankPlace(kite::Node* row, const RankData& rank);
+    void closeEntryPopup();
+    void closePopup(kite::Ptr<kite::Node> popup);
+    // A button whose screen is not built yet: log, and give the map back.
+    void notBuiltYet(const char* what, kite::Widget* sender);
+
+    // Sends and waits for the reply of the same TYPE; false when the request was refused.
+    bool sendAndWait(const char* type, const std::vector<std::string>& arguments);
+    void onRankingReply(const std::string& replyText);
+    void onUseBulbReply(const std::string& replyText);
+    void onBuyItemReply(const std::string& replyText);
+    void onSpecialPackReply(const std::string& replyText);
+    void onGuestJoinReply(const std::string& replyText);
+
+    Globals* globals_ = nullptr;
+    GameData* gameData_ = nullptr;
+    kite::Ptr<kite::Node> mapRoot_;
+    kite::ScrollView* scrollView_ = nullptr;
+    kite::Node* buttonsNode_ = nullptr;
+    kite::Node* landNode_ = nullptr;
+    kite::Node* stageRoot_ = nullptr;
+    kite::Node* dotsRoot_ = nullptr;
+    kite::Node* cloudsRoot_ = nullptr;
+    kite::Node* lockRoot_ = nullptr;
+    kite::Node* lockOpenRoot_ = nullptr;
+    std::vector<kite::Ptr<kite::Node>> stageNodes_;
+    std::vector<kite::Ptr<kite::Button>> stageButtons_;
+    std::vector<kite::Ptr<kite::Node>> dots_;
+    std::vector<kite::Ptr<kite::Node>> lockNodes_;
+    std::vector<kite::Ptr<kite::Node>> lockOpenNodes_;
+    std::vector<kite::Ptr<kite::Node>> hiddenClouds_;
+    std::vector<kite::Ptr<kite::Widget>> mainButtons_;
+    kite::Ptr<kite::Node> cloudCover_;
+    kite::Ptr<kite::Timeline> cloudTimeline_;
+    kite::Ptr<kite::Sprite> currentMark_;
+    kite::Ptr<kite::Sprite> pantryolMark_;
+    kite::Ptr<kite::Sprite> bulbPanel_;
+    kite::Ptr<kite::Button> bulbPlusButton_;
+    kite::Ptr<kite::LabelAtlas> bulbCountLabel_;
+    kite::Ptr<kite::Text> bulbTimeText_;
+    kite::Ptr<kite::Text> bulbMaxText_;
+    kite::Ptr<kite::Node> popupNode_;
+    std::vector<kite::Ptr<RankData>> top3Ranks_;
+    std::vector<kite::Ptr<RankData>> nearRanks_;
+    bool specialOnOffer_ = false;
+    std::string specialCode_;
+    std::string specialPeriod_;
+    kite::Ptr<SellingData> specialSelling_;
+    bool entryShown_ = false;
+    bool mapEnabled_ = true;
+};
+
+}  // namespace quibo
