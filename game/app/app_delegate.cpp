@@ -41,7 +41,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 std::vector<std::string> AppDelegate::picturesToDecodeEarly() {
     const bool knownLanguage = options_.language && isKnownLanguage(*options_.language);
-    if (options_.stage || knownLanguage) {
+    if (options_.stage || options_.map || knownLanguage) {
         return {};
     }
     return kite::SceneReader::listPictures(kLanguageSceneFile);
@@ -53,6 +53,10 @@ kite::Ptr<kite::Scene> AppDelegate::firstScene() {
     } else if (options_.language) {
         kite::log("unknown language %s; asking the player", options_.language->c_str());
         options_.language.reset();
+    }
+    if (options_.map) {
+        return options_.account ? createMapLoginScene(options_.mapCleared, *options_.account)
+                                : createMapLaunchScene(options_.mapCleared);
     }
     if (options_.stage && options_.account) {
         return createLaunchLoginScene(*options_.stage, *options_.account);

@@ -30,8 +30,12 @@ struct LaunchOptions {
     std::optional<std::string> language;
     // 0..99: opened through the loading screen of the stage type.
     std::optional<int> stage;
-    // With a stage: log in first, so the stage plays as a player would (its requests name
-    // that account). None: the stage opens at once with no one logged in.
+    // Opens the world map through its loading screen instead of a stage; `mapCleared`, when
+    // given, replaces the player's cleared stages (0..100) after the log-in.
+    bool map = false;
+    std::optional<int> mapCleared = std::nullopt;
+    // With a stage or the map: log in first, so the stage plays as a player would (its requests
+    // name that account). None: the stage opens at once with no one logged in.
     std::optional<LaunchAccount> account = std::nullopt;
 };
 

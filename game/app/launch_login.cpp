@@ -23,21 +23,21 @@ const char* whoFor(const LaunchAccount& account) {
 // True when the reply holds a user record to play with; one log line when not. A member's
 // log-in says so with its "SUCCESS"; a guest's reply is the record itself.
 bool usableRecord(const LaunchAccount& account, const std::optional<std::string>& reply,
-                  int stage) {
+                  const std::string& screen) {
     if (!reply) {
         kite::log(
-            "launcher: no log-in as %s: the server did not answer (see above); stage %d "
+            "launcher: no log-in as %s: the server did not answer (see above); %s "
             "opens with no one logged in, and its requests are refused",
-            whoFor(account), stage);
+            whoFor(account), screen.c_str());
         return false;
     }
     if (!account.id.empty()) {
         const auto document = parseReply(*reply);
         if (!document || !replySucceeded(*document)) {
             kite::log(
-                "launcher: the server refused the log-in (wrong ID or password?); stage %d "
+                "launcher: the server refused the log-in (wrong ID or password?); %s "
                 "opens with no one logged in, and its requests are refused",
-                stage);
+                screen.c_str());
             return false;
         }
     }
@@ -53,7 +53,45 @@ void openStage(int stage) {
     director->replaceScene(createStageLaunchScene(stage));
 }
 
+void replaceWith(kite::Ptr<kite::Scene> scene) {
+    if (kite::Director* director = kite::Director::getInstance()) {
+        director->replaceScene(std::move(scene));
+    }
+}
+
 }  // namespace
+
+kite::Ptr<kite::Scene> createMapLaunchScene(std::optional<int> cleared) {
+    GameData* data = GameData::getInstance();
+    if (cleared) {
+        data->clearedStages = std::clamp(*cleared, 0, kStageCount);
+        data->nowStage = std::min(data->clearedStages, kStageCount - 1);
+        data->nowLand = data->nowStage / 10;
+    }
+    kite::Ptr<kite::Scene> scene = LoadingScene::createScene();
+    LoadingScene::fromScene(scene.get())->setLoadingType(LOADING_WORLDMAP);
+    return scene;
+}
+
+kite::Ptr<kite::Scene> createMapLoginScene(std::optional<int> cleared,
+                                           const LaunchAccount& account) {
+    const auto done = [account, cleared](std::optional<std::string> reply) {
+        if (usableRecord(account, reply, "the world map")) {
+            applyUserRecord(*reply);
+            kite::log("launcher: logged in as %s; opening the world map", whoFor(account));
+        }
+        replaceWith(createMapLaunchScene(cleared));
+    };
+    PlumoNetwork* network = PlumoNetwork::getInstance();
+    const bool sent = account.id.empty()
+                          ? network->sendForReply("GUEST_LOGIN", {}, done)
+                          : network->sendForReply("LOGIN", {account.id, account.password}, done);
+    if (!sent) {
+        kite::log("launcher: the log-in could not be sent; the map opens with no one logged in");
+        return createMapLaunchScene(cleared);
+    }
+    return kite::Scene::create();
+}
 
 kite::Ptr<kite::Scene> createStageLaunchScene(int stage) {
     GameData* data = GameData::getInstance();
@@ -68,7 +106,7 @@ kite::Ptr<kite::Scene> createStageLaunchScene(int stage) {
 kite::Ptr<kite::Scene> createLaunchLoginScene(int stage, const LaunchAccount& account) {
     // The record sets the player's own current stage; the launcher's stage is set after it.
     const auto done = [account, stage](std::optional<std::string> reply) {
-        if (usableRecord(account, reply, stage)) {
+        if (usableRecord(account, reply, "stage " + std::to_string(stage))) {
             applyUserRecord(*reply);
             kite::log("launcher: logged in as %s; opening stage %d", whoFor(account), stage);
         }

@@ -3,6 +3,8 @@
 // apply the server's user record as the title does, then open the stage through its loading
 // screen. A stage opened this way plays as a player would: its requests name that account.
 
+#include <optional>
+
 #include "app/app_delegate.hpp"
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
@@ -18,5 +20,13 @@ kite::Ptr<kite::Scene> createStageLaunchScene(int stage);
 // at home instead of ending the game. When the request cannot even be sent, the stage's
 // loading scene is returned at once.
 kite::Ptr<kite::Scene> createLaunchLoginScene(int stage, const LaunchAccount& account);
+
+// The world map's loading scene; `cleared` (clamped to 0..100), when given, becomes the
+// player's cleared stages and the stage after the last cleared one the current stage.
+kite::Ptr<kite::Scene> createMapLaunchScene(std::optional<int> cleared);
+
+// The same log-in first, then the map's loading scene with that progress.
+kite::Ptr<kite::Scene> createMapLoginScene(std::optional<int> cleared,
+                                           const LaunchAccount& account);
 
 }  // namespace quibo

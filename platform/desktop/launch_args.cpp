@@ -51,6 +51,14 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
         args.launch.stage = stage;
         return true;
     }
+    if (option == "--cleared") {
+        int cleared = 0;
+        if (!parseNumber(value, 0, kStageCount, cleared)) {
+            return false;
+        }
+        args.launch.mapCleared = cleared;
+        return true;
+    }
     if (option == "--frames") {
         return parseNumber(value, 1, 100000000, args.frames);
     }
@@ -76,8 +84,9 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
 }
 
 bool takesValue(std::string_view option) {
-    for (std::string_view known : {"--assets", "--language", "--stage", "--frames", "--screenshot",
-                                   "--seed", "--window", "--user", "--password-file"}) {
+    for (std::string_view known :
+         {"--assets", "--language", "--stage", "--frames", "--screenshot", "--seed", "--window",
+          "--user", "--password-file", "--cleared"}) {
         if (option == known) {
             return true;
         }
@@ -88,8 +97,16 @@ bool takesValue(std::string_view option) {
 // The account options only make sense for a stage, and not together with --offline.
 bool checkedAccountOptions(const DesktopArgs& args, std::string& error) {
     const bool accountGiven = !args.user.empty() || !args.passwordFile.empty();
-    if ((accountGiven || args.offline) && !args.launch.stage) {
-        error = "--user, --password-file and --offline go with --stage";
+    if ((accountGiven || args.offline) && !args.launch.stage && !args.launch.map) {
+        error = "--user, --password-file and --offline go with --stage or --map";
+        return false;
+    }
+    if (args.launch.mapCleared && !args.launch.map) {
+        error = "--cleared goes with --map";
+        return false;
+    }
+    if (args.launch.map && args.launch.stage) {
+        error = "--map and --stage open different screens: give one";
         return false;
     }
     if (accountGiven && args.offline) {
@@ -139,6 +156,8 @@ std::optional<DesktopArgs> parseDesktopArgs(int argc, const char* const* argv, s
         const std::string_view option = argv[i];
         if (option == "--headless") {
             args.headless = true;
+        } else if (option == "--map") {
+            args.launch.map = true;
         } else if (option == "--offline") {
             args.offline = true;
         } else if (option == "--help" || option == "-h") {
@@ -162,7 +181,7 @@ std::optional<DesktopArgs> parseDesktopArgs(int argc, const char* const* argv, s
 }
 
 bool resolveLaunchAccount(DesktopArgs& args, std::string& error) {
-    if (!args.launch.stage || args.offline) {
+    if ((!args.launch.stage && !args.launch.map) || args.offline) {
         return true;
     }
     if (args.user.empty()) {
@@ -188,7 +207,11 @@ const char* desktopUsage() {
            "                     is the first line of --password-file FILE, else the\n"
            "                     variable QUIBO_PASSWORD (never on the command line)\n"
            "  --password-file F  the file holding --user's password\n"
-           "  --offline          with --stage: no log-in; the stage's requests are refused\n"
+           "  --map              open the world map through its loading screen, after the\n"
+           "                     same log-in as --stage\n"
+           "  --cleared N        with --map: play as if N stages (0..100) were cleared\n"
+           "  --offline          with --stage or --map: no log-in; the stage's requests are "
+           "refused\n"
            "  --headless         no window, no sound device\n"
            "  --frames N         run N frames of 1/60 s, then stop\n"
            "  --screenshot PNG   write the last frame (after --frames, default 120)\n"

@@ -73,8 +73,11 @@ TEST(LaunchArgsTest, AccountOptionsGoWithAStageAndNeverTogetherWithOffline) {
         std::vector<const char*> words;
         const char* reason;
     } cases[] = {
-        {{"--user", "mina"}, "--user, --password-file and --offline go with --stage"},
-        {{"--offline"}, "--user, --password-file and --offline go with --stage"},
+        {{"--user", "mina"}, "--user, --password-file and --offline go with --stage or --map"},
+        {{"--offline"}, "--user, --password-file and --offline go with --stage or --map"},
+        {{"--cleared", "4"}, "--cleared goes with --map"},
+        {{"--map", "--stage", "3"}, "--map and --stage open different screens: give one"},
+        {{"--map", "--cleared", "101"}, "bad value for --cleared: 101"},
         {{"--stage", "3", "--password-file", "pw"}, "--password-file needs --user"},
         {{"--stage", "3", "--user", "mina", "--offline"},
          "--offline plays with no account: leave out --user and --password-file"},
@@ -85,6 +88,23 @@ TEST(LaunchArgsTest, AccountOptionsGoWithAStageAndNeverTogetherWithOffline) {
         EXPECT_FALSE(parse(c.words, error)) << c.reason;
         EXPECT_EQ(error, c.reason);
     }
+}
+
+TEST(LaunchArgsTest, TheMapOpensWithAGivenProgressAndTheSameLogIn) {
+    std::string error;
+    auto args = parse({"--map", "--cleared", "100", "--user", "mina"}, error);
+    ASSERT_TRUE(args) << error;
+    EXPECT_TRUE(args->launch.map);
+    EXPECT_EQ(args->launch.mapCleared, 100);
+    EXPECT_FALSE(args->launch.stage);
+    EXPECT_EQ(args->user, "mina");
+    auto plain = parse({"--map"}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->launch.mapCleared);
+    ASSERT_TRUE(resolveLaunchAccount(*plain, error)) << error;
+    // A guest of the server, as for a stage.
+    ASSERT_TRUE(plain->launch.account);
+    EXPECT_TRUE(plain->launch.account->id.empty());
 }
 
 // The password reaches the game only from a file or the environment, and no error shows it.
