@@ -236,7 +236,8 @@ int serveFixed(const std::string& portFile, int ioThreads) {
     quibo::server::IoPool loops(ioThreads);
     quibo::server::HttpServer server(
         loops, {8 * 1024, 30, false},
-        [](std::string_view, std::string_view, const quibo::server::HttpRespond& respond) {
+        [](std::string_view, std::string_view, const quibo::server::HttpCaller&,
+           const quibo::server::HttpRespond& respond) {
             respond(quibo::server::HttpReply::json(
                 200, R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})"));
         });

@@ -91,7 +91,9 @@ void GameService::finishSignUp(Account account, std::optional<std::string> hash,
     }
     json body = userRecord("SIGNUP", account);
     body[kTokenMember] = token.text;
-    respond({200, std::move(body)});
+    if (addSession(body, account.id, "SIGNUP", respond)) {
+        respond({200, std::move(body)});
+    }
 }
 
 void GameService::login(const Query& q, Respond& respond) {
@@ -103,57 +105,87 @@ void GameService::login(const Query& q, Respond& respond) {
         return;
     }
     auto account = storage_.accountByLoginId(*id);
-    if (!account) {
-        respond(failure("LOGIN", 200, "wrong ID or password"));
-        return;
-    }
     // The account's own token: unguessable, so no delay applies to it (a stranger's failed
     // guesses at the password cannot lock the player's device out). It stays valid and goes
     // back as it came, so a reply lost on the way never strands a guest, who has no password.
-    if (autoLoginTokenMatches(*password, account->autoLoginDigest)) {
-        limiter_.succeeded(account->id);
+    if (account && autoLoginTokenMatches(*password, account->autoLoginDigest)) {
+        limiter_.succeeded(*id, callerAddress_);
         json body = userRecord("LOGIN", *account);
         body[kTokenMember] = std::move(*password);
-        respond({200, std::move(body)});
+        if (addSession(body, account->id, "LOGIN", respond)) {
+            respond({200, std::move(body)});
+        }
         return;
     }
-    const std::int64_t wait = limiter_.waitSeconds(account->id, clock_.now());
-    if (wait > 0 || loginsInFlight_.contains(account->id)) {
+    LoginAttempt attempt{*id, callerAddress_};
+    // One password check per ID and address at a time; the next one waits for it, so parallel
+    // guesses cannot outrun the delays and a second tap of the owner is not refused.
+    const auto inFlight = loginsInFlight_.find(attempt.key());
+    if (inFlight != loginsInFlight_.end()) {
+        if (inFlight->second.size() >= 4) {
+            respond(failure("LOGIN", 503, "too many log-ins at once, try again"));
+            return;
+        }
+        inFlight->second.push_back([this, q, respond, address = attempt.address]() mutable {
+            callerAddress_ = address;
+            login(q, respond);
+        });
+        return;
+    }
+    const std::int64_t wait = limiter_.waitSeconds(attempt.loginId, attempt.address, clock_.now());
+    if (wait > 0) {
         Reply refused = failure("LOGIN", 200, "too many failed log-ins, wait");
-        refused.body["RETRY_AFTER"] = std::max<std::int64_t>(wait, 1);
+        refused.body["RETRY_AFTER"] = wait;
         respond(std::move(refused));
         return;
     }
     const std::string& code = settings_.autoLoginCode;
-    if (!code.empty() && sameSecret(*password, code)) {
-        limiter_.succeeded(account->id);
+    if (account && !code.empty() && sameSecret(*password, code)) {
+        limiter_.succeeded(attempt.loginId, attempt.address);
         respondWithNewToken("LOGIN", *account, respond);
         return;
     }
-    const std::int64_t accountId = account->id;
-    auto onDone = [this, handoff = openHandoff_(), accountId, respond](bool matches) mutable {
-        handoff([this, accountId, matches, respond = std::move(respond)]() mutable {
-            finishLogin(accountId, matches, std::move(respond));
+    checkPassword(account ? &*account : nullptr, std::move(*password), std::move(attempt), respond);
+}
+
+// An unknown ID and a guest (who has no password) are checked against a hash of nothing
+// anyone knows: the same work and the same answer as a wrong password of a member.
+void GameService::checkPassword(const Account* account, std::string password, LoginAttempt attempt,
+                                Respond& respond) {
+    const bool real = account != nullptr && !account->passwordHash.empty();
+    const std::int64_t accountId = real ? account->id : 0;
+    const std::string key = attempt.key();
+    auto onDone = [this, handoff = openHandoff_(), accountId, attempt = std::move(attempt),
+                   respond](bool matches) mutable {
+        handoff([this, accountId, matches, attempt = std::move(attempt),
+                 respond = std::move(respond)]() mutable {
+            finishLogin(attempt, accountId, matches, std::move(respond));
         });
     };
-    // A guest has no password: only its token (or the pass code) lets it back in.
-    if (!hashes_.verify(account->passwordHash, std::move(*password), std::move(onDone))) {
+    if (!hashes_.verify(real ? account->passwordHash : dummyHash_, std::move(password),
+                        std::move(onDone))) {
         respond(failure("LOGIN", 503, "too many log-ins at once, try again"));
         return;
     }
-    loginsInFlight_.insert(accountId);
+    loginsInFlight_.try_emplace(key);
 }
 
-void GameService::finishLogin(std::int64_t accountId, bool matches, Respond respond) {
-    loginsInFlight_.erase(accountId);
-    auto account = storage_.accountById(accountId);
+void GameService::finishLogin(const LoginAttempt& attempt, std::int64_t accountId, bool matches,
+                              Respond respond) {
+    auto waiting = std::move(loginsInFlight_[attempt.key()]);
+    loginsInFlight_.erase(attempt.key());
+    auto account = accountId != 0 ? storage_.accountById(accountId) : std::nullopt;
     if (!matches || !account) {
-        limiter_.failed(accountId, clock_.now());
+        limiter_.failed(attempt.loginId, attempt.address, clock_.now());
         respond(failure("LOGIN", 200, "wrong ID or password"));
-        return;
+    } else {
+        limiter_.succeeded(attempt.loginId, attempt.address);
+        respondWithNewToken("LOGIN", *account, respond);
     }
-    limiter_.succeeded(accountId);
-    respondWithNewToken("LOGIN", *account, respond);
+    // The next log-in of the same ID and address runs now; the rest wait behind it again.
+    for (auto& next : waiting) {
+        next();
+    }
 }
 
 // A log-in with a password (or the pass code) starts a new token: the one given out before
@@ -167,7 +199,9 @@ void GameService::respondWithNewToken(std::string_view type, Account& account, R
     account.autoLoginDigest = token.digest;
     json body = userRecord(type, account);
     body[kTokenMember] = token.text;
-    respond({200, std::move(body)});
+    if (addSession(body, account.id, type, respond)) {
+        respond({200, std::move(body)});
+    }
 }
 
 void GameService::guestLogin(const Query& /*q*/, Respond& respond) {
@@ -184,7 +218,9 @@ void GameService::guestLogin(const Query& /*q*/, Respond& respond) {
         if (status == StoreStatus::Ok) {
             json body = userRecord("GUEST_LOGIN", account);
             body[kTokenMember] = token.text;
-            respond({200, std::move(body)});
+            if (addSession(body, account.id, "GUEST_LOGIN", respond)) {
+                respond({200, std::move(body)});
+            }
             return;
         }
         if (status == StoreStatus::Failed) {
@@ -207,7 +243,10 @@ void GameService::guestJoin(const Query& q, Respond& respond) {
         return;
     }
     auto guest = storage_.accountByLoginId(*guestId);
-    if (!guest || !guest->isGuest) {
+    if (!mayActFor(guest ? std::optional(guest->id) : std::nullopt, "GUEST_JOIN", respond)) {
+        return;
+    }
+    if (!guest->isGuest) {
         respond(failure("GUEST_JOIN", 200, "no such guest"));
         return;
     }
@@ -263,7 +302,9 @@ void GameService::finishGuestJoin(Account joined, std::optional<std::string> has
     body["NICKNAME"] = member.nickname;
     body["AVATAR"] = member.avatar;
     body[kTokenMember] = token.text;
-    respond({200, std::move(body)});
+    if (addSession(body, member.id, "GUEST_JOIN", respond)) {
+        respond({200, std::move(body)});
+    }
 }
 
 void GameService::reset(const Query& q, Respond& respond) {

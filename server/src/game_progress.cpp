@@ -29,6 +29,15 @@ void GameService::stageClear(const Query& q, Respond& respond) {
         respond(failure("STAGE_CLEAR", 200, "that stage is not open yet"));
         return;
     }
+    if (!settings_.trustedNetwork) {
+        const std::string wrong =
+            playProblem(account->id, at, *score, static_cast<int>(*stars), *invention == 1);
+        if (!wrong.empty()) {
+            respond(failure("STAGE_CLEAR", 200, wrong));
+            return;
+        }
+        tickets_.cleared(account->id);
+    }
     const auto previous = storage_.stageResult(account->id, at);
     StageResult result = previous.value_or(StageResult{at, -1, 0, 0});
     const int clearedBefore = account->stagesCleared;
@@ -67,6 +76,28 @@ void GameService::stageClear(const Query& q, Respond& respond) {
     respond({200, std::move(body)});
 }
 
+// Why a result cannot come from a play of the stage (empty when it can).
+std::string GameService::playProblem(std::int64_t accountId, int stage, std::int64_t score,
+                                     int stars, bool invention) const {
+    const StageRule* rule = tables_.stage(stage);
+    if (rule == nullptr) {
+        return "the server has no such stage";
+    }
+    if (!tickets_.isOpen(accountId)) {
+        return "no play is open: a bulb opens one";
+    }
+    if (score > GameTables::scoreBound(*rule, tickets_.items(accountId))) {
+        return "no play of the stage reaches that score";
+    }
+    if (stars != GameTables::starsFor(*rule, score)) {
+        return "the stars do not match the score";
+    }
+    if (invention && !rule->givesInvention) {
+        return "the stage gives no invention";
+    }
+    return {};
+}
+
 void GameService::ranking(const Query& q, Respond& respond) {
     std::string problem;
     const auto nickname = q.text("nickname", 1, kLookupMax, problem);
@@ -80,8 +111,13 @@ void GameService::ranking(const Query& q, Respond& respond) {
     for (const RankRow& row : rankings_.top(at, 3)) {
         top.push_back(rankRow(row));
     }
+    const auto accountId = storage_.accountIdByNickname(*nickname);
+    if (!(settings_.trustedNetwork && !sessionAccount_) &&
+        !mayActFor(accountId, "RANKING", respond)) {
+        return;
+    }
     json near = json::array();
-    if (const auto accountId = storage_.accountIdByNickname(*nickname)) {
+    if (accountId) {
         for (const RankRow& row : rankings_.near(at, *accountId, 2)) {
             near.push_back(rankRow(row));
         }

@@ -14,39 +14,45 @@ namespace quibo::server {
 using namespace replies;
 
 const GameService::Route GameService::kRoutes[] = {
-    {"/id_check", "ID_CHECK", &GameService::idCheck},
-    {"/nickname_check", "NICKNAME_CHECK", &GameService::nicknameCheck},
-    {"/signup", "SIGNUP", &GameService::signUp},
-    {"/login", "LOGIN", &GameService::login},
-    {"/guest_login", "GUEST_LOGIN", &GameService::guestLogin},
-    {"/guest_join", "GUEST_JOIN", &GameService::guestJoin},
-    {"/user_reset", "RESET", &GameService::reset},
-    {"/stage_clear", "STAGE_CLEAR", &GameService::stageClear},
-    {"/ranking", "RANKING", &GameService::ranking},
-    {"/use_bulb", "USE_BULB", &GameService::useBulb},
-    {"/plus_bulb", "PLUS_BULB", &GameService::plusBulb},
-    {"/use_item", "USE_ITEM", &GameService::useItem},
-    {"/plus_item", "PLUS_ITEM", &GameService::plusItem},
-    {"/buy_item", "BUY_ITEM", &GameService::buyItem},
-    {"/set_cleared", "SET_CLEAR", &GameService::setCleared},
-    {"/get_special", "SPECIAL_PACK", &GameService::special},
-    {"/health", "HEALTH", &GameService::health},
-    {"/test/advance_clock", "ADVANCE_CLOCK", &GameService::advanceClock},
+    {"/id_check", "ID_CHECK", &GameService::idCheck, Access::Limited},
+    {"/nickname_check", "NICKNAME_CHECK", &GameService::nicknameCheck, Access::Limited},
+    {"/signup", "SIGNUP", &GameService::signUp, Access::NewAccount},
+    {"/login", "LOGIN", &GameService::login, Access::Open},
+    {"/guest_login", "GUEST_LOGIN", &GameService::guestLogin, Access::NewAccount},
+    {"/guest_join", "GUEST_JOIN", &GameService::guestJoin, Access::Session},
+    {"/user_reset", "RESET", &GameService::reset, Access::Session},
+    {"/stage_clear", "STAGE_CLEAR", &GameService::stageClear, Access::Session},
+    {"/ranking", "RANKING", &GameService::ranking, Access::Session},
+    {"/use_bulb", "USE_BULB", &GameService::useBulb, Access::Session},
+    {"/plus_bulb", "PLUS_BULB", &GameService::plusBulb, Access::Session},
+    {"/use_item", "USE_ITEM", &GameService::useItem, Access::Session},
+    {"/plus_item", "PLUS_ITEM", &GameService::plusItem, Access::Session},
+    {"/buy_item", "BUY_ITEM", &GameService::buyItem, Access::Session},
+    {"/set_cleared", "SET_CLEAR", &GameService::setCleared, Access::Session},
+    {"/get_special", "SPECIAL_PACK", &GameService::special, Access::Open},
+    {"/health", "HEALTH", &GameService::health, Access::Open},
+    {"/test/advance_clock", "ADVANCE_CLOCK", &GameService::advanceClock, Access::Open},
 };
 
 GameService::GameService(const Settings& settings, Storage& storage, ShopCatalog shop,
-                         HashPool& hashes, OpenHandoff openHandoff)
+                         GameTables tables, HashPool& hashes, OpenHandoff openHandoff)
     : settings_(settings),
       storage_(storage),
       shop_(std::move(shop)),
+      tables_(std::move(tables)),
       hashes_(hashes),
       openHandoff_(std::move(openHandoff)),
       clock_(settings.testClock),
       bulbRules_{settings.bulbChargeSeconds, settings.bulbRegenerationCap},
       limiter_(settings.loginFreeAttempts, settings.loginBaseDelaySeconds,
-               settings.loginMaxDelaySeconds) {}
+               settings.loginMaxDelaySeconds, settings.loginAddressFailures),
+      checkLimiter_(settings.checksPerMinute / 60.0, settings.checksPerMinute),
+      accountLimiter_(settings.newAccountsPerHour / 3600.0, settings.newAccountsPerHour),
+      sessions_(storage, std::int64_t{settings.sessionDays} * 86400),
+      dummyHash_(hashes.hashNow(randomName("", 16))) {}
 
 void GameService::loadRankings() {
+    sessions_.load(clock_.now());
     storage_.forEachRankedAccount([this](const Account& account) { remember(account); });
     std::size_t rows = 0;
     storage_.forEachRankedRow([&](const RankedRow& row) {
@@ -78,7 +84,8 @@ std::string_view GameService::typeOfPath(std::string_view path) {
     return route != nullptr ? route->type : std::string_view{};
 }
 
-void GameService::handle(std::string_view path, const Query& query, Respond respond) {
+void GameService::handle(std::string_view path, const Query& query, const HttpCaller& caller,
+                         Respond respond) {
     const Route* route = findRoute(path);
     if (route == nullptr || (route->handler == &GameService::advanceClock && !clock_.manual())) {
         respond(failure("ERROR", 404, "no such route"));
@@ -88,7 +95,47 @@ void GameService::handle(std::string_view path, const Query& query, Respond resp
     Respond held = [this, respond = std::move(respond)](Reply reply) {
         deliver(respond, std::move(reply));
     };
-    (this->*(route->handler))(query, held);
+    if (admit(*route, caller, held)) {
+        (this->*(route->handler))(query, held);
+    }
+}
+
+bool GameService::admit(const Route& route, const HttpCaller& caller, Respond& respond) {
+    callerAddress_ = caller.address;
+    // A session is looked up whenever one is sent: in a trusted network too, a request that
+    // carries another account's session is refused.
+    sessionAccount_ = sessions_.accountOf(caller.bearer, clock_.now());
+    std::int64_t retryAfter = 0;
+    const bool limited = route.access == Access::Limited || route.access == Access::NewAccount;
+    RateLimiter& limiter = route.access == Access::Limited ? checkLimiter_ : accountLimiter_;
+    if (limited && !limiter.allow(caller.address, clock_.now(), retryAfter)) {
+        Reply refused = failure(route.type, 429, "too many requests, wait");
+        refused.body["RETRY_AFTER"] = retryAfter;
+        refused.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+        respond(std::move(refused));
+        return false;
+    }
+    if (route.access == Access::Session && !sessionAccount_ && !settings_.trustedNetwork) {
+        respond(failure(route.type, 401,
+                        caller.bearer.empty() ? "log in first" : "the session has ended"));
+        return false;
+    }
+    return true;
+}
+
+bool GameService::mayActFor(std::optional<std::int64_t> accountId, std::string_view type,
+                            Respond& respond) {
+    const bool trusted = settings_.trustedNetwork && !sessionAccount_;
+    if (trusted ? accountId.has_value() : (accountId && accountId == sessionAccount_)) {
+        return true;
+    }
+    if (trusted) {
+        respond(failure(type, 200, "no such player"));
+    } else {
+        // The same answer for an account that exists and one that does not.
+        respond(failure(type, 401, "the session is not this player's"));
+    }
+    return false;
 }
 
 void GameService::openBatch() {
@@ -176,8 +223,8 @@ std::optional<Account> GameService::accountFor(const Query& q, std::string_view 
     }
     auto account =
         param == "nickname" ? storage_.accountByNickname(*id) : storage_.accountByLoginId(*id);
-    if (!account) {
-        respond(failure(type, 200, "no such player"));
+    if (!mayActFor(account ? std::optional(account->id) : std::nullopt, type, respond)) {
+        return std::nullopt;
     }
     return account;
 }
@@ -198,6 +245,17 @@ std::string GameService::randomName(std::string_view prefix, std::size_t length)
         name += kAlphabet[randombytes_uniform(static_cast<std::uint32_t>(kAlphabet.size()))];
     }
     return name;
+}
+
+bool GameService::addSession(json& body, std::int64_t accountId, std::string_view type,
+                             Respond& respond) {
+    const auto token = sessions_.open(accountId, clock_.now());
+    if (!token) {
+        respond(failure(type, 500, "storage failed"));
+        return false;
+    }
+    body["SESSION_TOKEN"] = *token;
+    return true;
 }
 
 bool GameService::startHash(std::string password,

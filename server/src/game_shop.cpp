@@ -22,6 +22,9 @@ void GameService::useBulb(const Query& q, Respond& respond) {
     if ((spent || regenerated) && !save(*account, "USE_BULB", respond)) {
         return;
     }
+    if (spent) {
+        tickets_.open(account->id);  // the play this bulb pays for
+    }
     json body = reply("USE_BULB", spent);
     addBulbMembers(body, *account);
     respond({200, std::move(body)});
@@ -58,28 +61,19 @@ void GameService::useItem(const Query& q, Respond& respond) {
     if (!account) {
         return;
     }
-    int& count = account->items[static_cast<std::size_t>(key - kItemKeys.begin())];
+    const auto index = static_cast<int>(key - kItemKeys.begin());
+    int& count = account->items[static_cast<std::size_t>(index)];
     const bool spent = count > 0;
     if (spent) {
         --count;
         if (!save(*account, "USE_ITEM", respond)) {
             return;
         }
+        tickets_.usedItem(account->id, index);
     }
     json body = reply("USE_ITEM", spent);
     body["ITEM_COUNT"] = itemCounts(*account);
     respond({200, std::move(body)});
-}
-
-std::optional<int> GameService::itemByName(std::string_view name) const {
-    for (int i = 0; i < kItemKinds; ++i) {
-        const auto& names = settings_.itemNames[static_cast<std::size_t>(i)];
-        if (name == kItemKeys[static_cast<std::size_t>(i)] ||
-            std::find(names.begin(), names.end(), name) != names.end()) {
-            return i;
-        }
-    }
-    return std::nullopt;
 }
 
 void GameService::plusItem(const Query& q, Respond& respond) {
@@ -89,13 +83,20 @@ void GameService::plusItem(const Query& q, Respond& respond) {
         respond(badRequest("PLUS_ITEM", problem));
         return;
     }
-    const auto item = itemByName(*name);
+    const auto item = tables_.itemByName(*name);
     if (!item) {
         respond(badRequest("PLUS_ITEM", "parameter 'item' names no item"));
         return;
     }
     auto account = accountFor(q, "id", "PLUS_ITEM", respond);
     if (!account) {
+        return;
+    }
+    // The card game's prize: one per cleared play.
+    if (!settings_.trustedNetwork && !tickets_.takePrize(account->id)) {
+        Reply refused = failure("PLUS_ITEM", 200, "no prize is due");
+        refused.body["ITEM_COUNT"] = itemCounts(*account);
+        respond(std::move(refused));
         return;
     }
     int& count = account->items[static_cast<std::size_t>(*item)];

@@ -82,6 +82,14 @@ bool HashPool::hash(std::string password, HashDone done) {
     });
 }
 
+std::string HashPool::hashNow(std::string password) const {
+    std::array<char, crypto_pwhash_STRBYTES> out{};
+    const bool ok = crypto_pwhash_str_alg(out.data(), password.data(), password.size(), opsLimit_,
+                                          memoryBytes_, crypto_pwhash_ALG_ARGON2ID13) == 0;
+    wipe(password);
+    return ok ? std::string(out.data()) : std::string();
+}
+
 bool HashPool::verify(std::string storedHash, std::string password, VerifyDone done) {
     return enqueue([storedHash = std::move(storedHash), password = std::move(password),
                     done = std::move(done)]() mutable {

@@ -29,6 +29,8 @@ class HashPool {
     // False (and `done` never called) when the queue is full.
     bool hash(std::string password, HashDone done);
     bool verify(std::string storedHash, std::string password, VerifyDone done);
+    // Hashes on the calling thread, at the pool's cost (for a start-up value); empty on failure.
+    std::string hashNow(std::string password) const;
 
     // Libsodium's own start-up; false when it cannot run here.
     static bool initialize();

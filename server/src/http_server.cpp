@@ -26,6 +26,24 @@ constexpr const char* kTooLarge = R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"re
 constexpr const char* kMalformed =
     R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"malformed HTTP request"})";
 
+// The token of an "Authorization: Bearer <token>" header; empty for any other form.
+std::string bearerOf(std::string_view header) {
+    constexpr std::string_view kScheme = "Bearer ";
+    if (header.size() <= kScheme.size() ||
+        !beast::iequals(beast::string_view(header.data(), kScheme.size()),
+                        beast::string_view(kScheme.data(), kScheme.size()))) {
+        return {};
+    }
+    header.remove_prefix(kScheme.size());
+    while (!header.empty() && header.front() == ' ') {
+        header.remove_prefix(1);
+    }
+    while (!header.empty() && header.back() == ' ') {
+        header.remove_suffix(1);
+    }
+    return std::string(header);
+}
+
 bool tooLarge(const beast::error_code& ec) {
     return ec == http::error::header_limit || ec == http::error::body_limit ||
            ec == http::error::buffer_overflow;
@@ -94,13 +112,19 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         const std::string_view target(request.target().data(), request.target().size());
         path_ = std::string(target.substr(0, target.find('?')));
         keepAlive_ = request.keep_alive();
+        HttpCaller caller;
+        const auto authorization = request[http::field::authorization];
+        caller.bearer = bearerOf(std::string_view(authorization.data(), authorization.size()));
+        beast::error_code ignored;
+        caller.address = stream_.socket().remote_endpoint(ignored).address().to_string();
         // The tracked executor keeps this loop running until the answer has come back.
         auto home = asio::prefer(loop_.get_executor(), asio::execution::outstanding_work.tracked);
-        server_.handler_(method_, target, [self = shared_from_this(), home](HttpReply reply) {
-            asio::dispatch(home, [self, reply = std::move(reply)]() mutable {
-                self->write(std::move(reply), self->keepAlive_);
-            });
-        });
+        server_.handler_(method_, target, caller,
+                         [self = shared_from_this(), home](HttpReply reply) {
+                             asio::dispatch(home, [self, reply = std::move(reply)]() mutable {
+                                 self->write(std::move(reply), self->keepAlive_);
+                             });
+                         });
     }
 
     void write(HttpReply reply, bool keepAlive) {

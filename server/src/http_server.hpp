@@ -55,9 +55,17 @@ struct HttpReply {
 
 // Called exactly once, from any thread, maybe later; it holds the connection's loop open.
 using HttpRespond = std::function<void(HttpReply)>;
-// Method, target (path and query); runs on the connection's loop thread.
-using HttpHandler =
-    std::function<void(std::string_view method, std::string_view target, HttpRespond respond)>;
+
+// Who sent a request: the peer's address and the token of its `Authorization: Bearer` header
+// (empty without one).
+struct HttpCaller {
+    std::string address;
+    std::string bearer;
+};
+
+// Method, target (path and query), caller; runs on the connection's loop thread.
+using HttpHandler = std::function<void(std::string_view method, std::string_view target,
+                                       const HttpCaller& caller, HttpRespond respond)>;
 
 struct HttpLimits {
     std::size_t maxRequestBytes = 8 * 1024;

@@ -34,7 +34,8 @@ HttpReply toHttp(const Reply& reply) {
 // Runs on a connection's I/O thread: everything that needs no game state is done here, the
 // rest is queued for the game's thread.
 void route(asio::io_context& game, GameService& service, const UpdateFolder* updates,
-           std::string_view method, std::string_view target, const HttpRespond& respond) {
+           std::string_view method, std::string_view target, const HttpCaller& caller,
+           const HttpRespond& respond) {
     const auto mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
     const std::string_view rawQuery =
@@ -59,13 +60,15 @@ void route(asio::io_context& game, GameService& service, const UpdateFolder* upd
         respond(toHttp(GameService::badRequest(type, problem)));
         return;
     }
-    asio::post(game, [&service, path = std::string(path), query = std::move(*query), respond] {
-        service.handle(path, query, [respond](Reply reply) {
-            HttpReply later = HttpReply::json(reply.status, {});
-            later.render = [body = std::move(reply.body)] { return toJsonText(body); };
-            respond(std::move(later));
-        });
-    });
+    asio::post(game,
+               [&service, path = std::string(path), query = std::move(*query), caller, respond] {
+                   service.handle(path, query, caller, [respond](Reply reply) {
+                       HttpReply later = HttpReply::json(reply.status, {});
+                       later.headers = std::move(reply.headers);
+                       later.render = [body = std::move(reply.body)] { return toJsonText(body); };
+                       respond(std::move(later));
+                   });
+               });
 }
 
 std::optional<ShopCatalog> loadShop(const Settings& settings) {
@@ -133,15 +136,18 @@ int runServer(const Settings& settings) {
             asio::post(loop, [job = std::move(job), guard] { job(); });
         };
     };
-    GameService service(settings, *storage, *loadShop(settings), hashes, openHandoff);
+    GameService service(settings, *storage, *loadShop(settings),
+                        GameTables::load(settings.gameDataDir, settings.itemNames), hashes,
+                        openHandoff);
     service.loadRankings();
 
     IoPool io(settings.ioThreads);
-    HttpServer http(io, {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
-                    [&loop, &service, updates = updates.get()](
-                        std::string_view method, std::string_view target, HttpRespond respond) {
-                        route(loop, service, updates, method, target, respond);
-                    });
+    HttpServer http(
+        io, {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
+        [&loop, &service, updates = updates.get()](std::string_view method, std::string_view target,
+                                                   const HttpCaller& caller, HttpRespond respond) {
+            route(loop, service, updates, method, target, caller, respond);
+        });
     // Before the port is announced, so a signal right after start already stops gracefully.
     asio::signal_set signals(loop, SIGTERM, SIGINT);
     signals.async_wait([&http](const boost::system::error_code& ec, int number) {

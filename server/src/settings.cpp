@@ -39,6 +39,12 @@ constexpr Option kOptions[] = {
     {"--login-base-delay", "login_base_delay_seconds", Kind::Integer},
     {"--login-max-delay", "login_max_delay_seconds", Kind::Integer},
     {"--test-clock", "test_clock", Kind::Flag},
+    {"--game-data-dir", "game_data_dir", Kind::Text},
+    {"--session-days", "session_days", Kind::Integer},
+    {"--trusted-network", "trusted_network", Kind::Flag},
+    {"--login-address-failures", "login_address_failures", Kind::Integer},
+    {"--checks-per-minute", "checks_per_minute", Kind::Integer},
+    {"--new-accounts-per-hour", "new_accounts_per_hour", Kind::Integer},
 };
 
 constexpr const char* kUsage =
@@ -46,7 +52,9 @@ constexpr const char* kUsage =
     "  [--shop-table FILE] [--port-file FILE] [--access-log on|off] [--bulb-charge-second N]\n"
     "  [--autologin-code CODE] [--hash-memory-kib N] [--hash-passes N] [--hash-threads N]\n"
     "  [--io-threads N] [--login-free-attempts N] [--login-base-delay S] [--login-max-delay S]\n"
-    "  [--test-clock on|off] [--update-dir FOLDER]\n"
+    "  [--test-clock on|off] [--update-dir FOLDER] [--game-data-dir FOLDER]\n"
+    "  [--session-days N] [--trusted-network on|off] [--login-address-failures N]\n"
+    "  [--checks-per-minute N] [--new-accounts-per-hour N]\n"
     "The shared auto-login pass code (off unless set) may also come from the environment\n"
     "(QUIBO_AUTOLOGIN_PASSCODE), the update folder from QUIBO_UPDATE_DIR.\n";
 
@@ -198,8 +206,14 @@ bool apply(const json& o, Settings& s, std::string& error) {
            take(o, "login_max_delay_seconds", s.loginMaxDelaySeconds, error, 1, 7 * 86400) &&
            take(o, "max_request_bytes", s.maxRequestBytes, error, 1024, 1024 * 1024) &&
            take(o, "idle_timeout_seconds", s.idleTimeoutSeconds, error, 1, kIntMax) &&
-           take(o, "test_clock", s.testClock, error) && takeSpecialPack(o, s, error) &&
-           takeItemNames(o, s, error);
+           take(o, "test_clock", s.testClock, error) &&
+           take(o, "game_data_dir", s.gameDataDir, error) &&
+           take(o, "session_days", s.sessionDays, error, 1, 3650) &&
+           take(o, "trusted_network", s.trustedNetwork, error) &&
+           take(o, "login_address_failures", s.loginAddressFailures, error, 1, 100000) &&
+           take(o, "checks_per_minute", s.checksPerMinute, error, 1, 1000000) &&
+           take(o, "new_accounts_per_hour", s.newAccountsPerHour, error, 1, 1000000) &&
+           takeSpecialPack(o, s, error) && takeItemNames(o, s, error);
 }
 
 const Option* findOption(std::string_view flag) {
@@ -215,6 +229,10 @@ const Option* findOption(std::string_view flag) {
 
 std::string defaultShopTablePath() {
     return QUIBO_DEFAULT_SHOP_TABLE;
+}
+
+std::string defaultGameDataDir() {
+    return QUIBO_DEFAULT_GAME_DATA;
 }
 
 std::string defaultDatabasePath() {

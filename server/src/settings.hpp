@@ -18,6 +18,8 @@ struct SpecialPack {
 
 // The baked shop table of the build the server comes from.
 std::string defaultShopTablePath();
+// The baked "data" folder of that build: the stage table, the story files, the texts.
+std::string defaultGameDataDir();
 
 struct Settings {
     std::string bindAddress = "127.0.0.1";
@@ -36,9 +38,17 @@ struct Settings {
     // The folder of update files served under /update/; empty: not served.
     std::string updateDir;
     std::optional<SpecialPack> specialPack;
-    // Each item's names in both languages, as PLUS_ITEM receives them.
-    std::array<std::vector<std::string>, 4> itemNames{
-        {{"Arrow", "화살"}, {"Clock", "시계"}, {"Glasses", "안경"}, {"Bomb", "폭탄"}}};
+    // Extra names PLUS_ITEM accepts for each item, beside the ones the baked texts give (for
+    // an older game build whose texts differ).
+    std::array<std::vector<std::string>, 4> itemNames{};
+    // The stage table, the story files and the texts PLUS_ITEM names come from.
+    std::string gameDataDir = defaultGameDataDir();
+
+    // A session not used for this many days ends.
+    int sessionDays = 30;
+    // Accepts requests without a session and play results as they come, as the old protocol
+    // did. Only for a network where every client is trusted.
+    bool trustedNetwork = false;
 
     // argon2id cost; never below OWASP's minimum (19 MiB, 2 passes).
     std::uint32_t hashMemoryKiB = 19 * 1024;
@@ -53,6 +63,11 @@ struct Settings {
     int loginFreeAttempts = 3;
     int loginBaseDelaySeconds = 2;
     int loginMaxDelaySeconds = 900;
+    // Failed log-ins one address may make across all accounts in a quarter of an hour.
+    int loginAddressFailures = 30;
+    // Per address: ID_CHECK and NICKNAME_CHECK together, and SIGNUP and GUEST_LOGIN together.
+    int checksPerMinute = 60;
+    int newAccountsPerHour = 20;
 
     std::size_t maxRequestBytes = 8 * 1024;
     int idleTimeoutSeconds = 30;

@@ -51,6 +51,15 @@ CREATE TABLE stage_results (
     R"sql(
 ALTER TABLE accounts ADD COLUMN autologin_digest TEXT NOT NULL DEFAULT '';
 )sql",
+    // Log-in sessions, kept as digests of their tokens, with the second each was last used.
+    R"sql(
+CREATE TABLE sessions (
+    digest TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    last_used INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_by_account ON sessions (account_id);
+)sql",
 };
 
 constexpr const char* kAccountColumns =
@@ -185,6 +194,7 @@ struct SqliteStorage::Statements {
     std::unique_ptr<Statement> insertAccount, updateAccount, updateProgress, updateDigest;
     std::unique_ptr<Statement> stageResults, stageResult, upsertResult, deleteResults;
     std::unique_ptr<Statement> rankedRows, rankedAccounts, maxSeq;
+    std::unique_ptr<Statement> insertSession, touchSession, deleteSession, allSessions;
     std::unique_ptr<Statement> begin, commit, rollback, health;
     std::unique_ptr<Statement> savepoint, release, rollbackTo;
 };
@@ -327,6 +337,11 @@ bool SqliteStorage::prepareAll(std::string& error) {
                                       " FROM accounts WHERE id IN "
                                       "(SELECT DISTINCT account_id FROM stage_results)") &&
            make(s.maxSeq, "SELECT COALESCE(MAX(reached_seq), 0) FROM stage_results") &&
+           make(s.insertSession,
+                "INSERT INTO sessions (digest, account_id, last_used) VALUES (?,?,?)") &&
+           make(s.touchSession, "UPDATE sessions SET last_used=? WHERE digest=?") &&
+           make(s.deleteSession, "DELETE FROM sessions WHERE digest=?") &&
+           make(s.allSessions, "SELECT digest, account_id, last_used FROM sessions") &&
            make(s.begin, "BEGIN") && make(s.commit, "COMMIT") && make(s.rollback, "ROLLBACK") &&
            make(s.health, "SELECT COUNT(*) FROM accounts") && make(s.savepoint, "SAVEPOINT unit") &&
            make(s.release, "RELEASE unit") && make(s.rollbackTo, "ROLLBACK TO unit");
@@ -530,6 +545,30 @@ std::int64_t SqliteStorage::maxReachedSeq() {
     const std::int64_t value = st.step() == SQLITE_ROW ? st.integer(0) : 0;
     st.reset();
     return value;
+}
+
+StoreStatus SqliteStorage::insertSession(const StoredSession& session) {
+    return statements_->insertSession->bind(session.digest, session.accountId, session.lastUsed)
+                   .run()
+               ? StoreStatus::Ok
+               : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStorage::touchSession(std::string_view digest, std::int64_t lastUsed) {
+    return statements_->touchSession->bind(lastUsed, digest).run() ? StoreStatus::Ok
+                                                                   : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStorage::deleteSession(std::string_view digest) {
+    return statements_->deleteSession->bind(digest).run() ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+void SqliteStorage::forEachSession(const std::function<void(const StoredSession&)>& visit) {
+    Statement& st = statements_->allSessions->bind();
+    while (st.step() == SQLITE_ROW) {
+        visit(StoredSession{st.text(0), st.integer(1), st.integer(2)});
+    }
+    st.reset();
 }
 
 bool SqliteStorage::begin() {

@@ -43,6 +43,10 @@ class SqliteStorage final : public Storage {
     void forEachRankedRow(const std::function<void(const RankedRow&)>& visit) override;
     void forEachRankedAccount(const std::function<void(const Account&)>& visit) override;
     std::int64_t maxReachedSeq() override;
+    StoreStatus insertSession(const StoredSession& session) override;
+    StoreStatus touchSession(std::string_view digest, std::int64_t lastUsed) override;
+    StoreStatus deleteSession(std::string_view digest) override;
+    void forEachSession(const std::function<void(const StoredSession&)>& visit) override;
     bool begin() override;
     bool commit() override;
     bool healthy() override;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct RankedRow {
     std::int64_t accountId = 0;
     std::int64_t score = 0;
     std::int64_t reachedSeq = 0;
+};
+
+// A log-in session as stored: the digest of its token, never the token itself.
+struct StoredSession {
+    std::string digest;
+    std::int64_t accountId = 0;
+    std::int64_t lastUsed = 0;  // server-clock second
 };
 
 class Storage {
@@ -62,6 +70,12 @@ class Storage {
     // Display data (nickname, avatar) of every account that holds a stage result.
     virtual void forEachRankedAccount(const std::function<void(const Account&)>& visit) = 0;
     virtual std::int64_t maxReachedSeq() = 0;
+
+    virtual StoreStatus insertSession(const StoredSession& session) = 0;
+    virtual StoreStatus touchSession(std::string_view digest, std::int64_t lastUsed) = 0;
+    virtual StoreStatus deleteSession(std::string_view digest) = 0;
+    // Every stored session, for the in-memory table at start.
+    virtual void forEachSession(const std::function<void(const StoredSession&)>& visit) = 0;
 
     // A batch: every write until commit() lands in one transaction (group commit); each of the
     // calls above stays atomic inside it. A failed commit() leaves none of the batch.

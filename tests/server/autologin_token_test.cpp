@@ -116,9 +116,9 @@ TEST_F(TokenTest, GuestsComeBackWithTheirTokenAndJoiningStartsANewOne) {
 
 TEST_F(TokenTest, TheRepliesKeepEveryMemberAndAddTheToken) {
     const std::set<std::string> record{
-        "TYPE", "SUCCESS",     "ITEM_COUNT",         "AVATAR",         "BULB_COUNT", "NICKNAME",
-        "ID",   "STAGE_CLEAR", "INVENTION_COUNT",    "IS_PLAYED",      "IS_CLEARED", "IS_GUEST",
-        "STAR", "BULB_TIME",   "BULB_CHARGE_SECOND", "AUTOLOGIN_TOKEN"};
+        "TYPE", "SUCCESS",     "ITEM_COUNT",         "AVATAR",          "BULB_COUNT",   "NICKNAME",
+        "ID",   "STAGE_CLEAR", "INVENTION_COUNT",    "IS_PLAYED",       "IS_CLEARED",   "IS_GUEST",
+        "STAR", "BULB_TIME",   "BULB_CHARGE_SECOND", "AUTOLOGIN_TOKEN", "SESSION_TOKEN"};
     EXPECT_EQ(keysOf(signUp("mina", "right", "nick1")), record);
     const json loggedIn = login("mina", "right");
     EXPECT_EQ(keysOf(loggedIn), record);
@@ -129,7 +129,7 @@ TEST_F(TokenTest, TheRepliesKeepEveryMemberAndAddTheToken) {
                                "&id=joon&passwd=right&nickname=nick2&avatar=2",
                            "GUEST_JOIN");
     EXPECT_EQ(keysOf(joined), (std::set<std::string>{"TYPE", "SUCCESS", "ID", "NICKNAME", "AVATAR",
-                                                     "AUTOLOGIN_TOKEN"}));
+                                                     "AUTOLOGIN_TOKEN", "SESSION_TOKEN"}));
     // Replies that never carried a record carry no token either.
     EXPECT_FALSE(ok("/user_reset/?id=mina", "RESET").contains("AUTOLOGIN_TOKEN"));
     EXPECT_FALSE(ok("/use_bulb/?id=mina", "USE_BULB").contains("AUTOLOGIN_TOKEN"));

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "kite/files/plist.hpp"
 #include "server_fixture.hpp"
 
 namespace quibo::server::testing {
@@ -86,19 +92,36 @@ class ItemsTest : public BulbsTest {
     }
 };
 
-TEST_F(ItemsTest, BothLanguagesNamesWinTheSameItem) {
-    struct Case {
-        std::string name;
-        std::size_t item;
-    };
-    const Case cases[] = {{"Arrow", 0},   {"화살", 0}, {"Clock", 1}, {"시계", 1},
-                          {"Glasses", 2}, {"안경", 2}, {"Bomb", 3},  {"폭탄", 3}};
+// Every name the game shows for an item, in both languages, as the baker wrote them.
+std::vector<std::pair<std::string, std::size_t>> bakedItemNames() {
+    std::vector<std::pair<std::string, std::size_t>> names;
+    for (const char* language : {"kr", "en"}) {
+        std::ifstream in(std::string(QUIBO_BAKED_DATA_DIR) + "/localization/" + language +
+                         ".plist");
+        const std::string xml((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        const kite::PlistResult texts = kite::parsePlist(xml);
+        EXPECT_TRUE(texts.value && texts.value->isDict()) << language << ": " << texts.error;
+        for (std::size_t i = 0; texts.value && i < 4; ++i) {
+            const kite::PlistValue* name = texts.value->find("ITEM_NAME_" + std::to_string(i));
+            EXPECT_NE(name, nullptr) << language << " ITEM_NAME_" << i;
+            if (name != nullptr) {
+                names.emplace_back(name->asString(), i);
+            }
+        }
+    }
+    return names;
+}
+
+TEST_F(ItemsTest, EveryNameTheGameShowsWinsItsItem) {
+    const auto names = bakedItemNames();
+    ASSERT_EQ(names.size(), 8u);
     std::array<int, 4> expected{};
-    for (const Case& c : cases) {
-        const json won = plusItem(c.name);
-        ++expected[c.item];
-        EXPECT_TRUE(succeeded(won)) << c.name;
-        EXPECT_EQ(won["ITEM_COUNT"], json(expected)) << c.name;
+    for (const auto& [name, item] : names) {
+        const json won = plusItem(name);
+        ++expected[item];
+        EXPECT_TRUE(succeeded(won)) << name;
+        EXPECT_EQ(won.value("ITEM_COUNT", json()), json(expected)) << name;
     }
     EXPECT_EQ(record(id)["ITEM_COUNT"], json(expected));
 }

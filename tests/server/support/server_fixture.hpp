@@ -55,6 +55,7 @@ class ServerTest : public ::testing::Test {
     nlohmann::json record(const std::string& id) {
         nlohmann::json body = login(id, kPassCode);
         body.erase("AUTOLOGIN_TOKEN");
+        body.erase("SESSION_TOKEN");
         return body;
     }
 

@@ -120,12 +120,14 @@ std::vector<Product> standardProducts() {
 
 ServerProcess::ServerProcess(std::vector<std::string> extra) : folder_(makeFolder()) {
     writeShopTable(folder_ / "data/selling/selling.data", standardProducts());
-    args_ = {"--port",         "0",
-             "--port-file",    (folder_ / "port").string(),
-             "--database",     (folder_ / "db/server.db").string(),
-             "--shop-table",   (folder_ / "data/selling/selling.data").string(),
-             "--test-clock",   "on",
-             "--hash-threads", "2"};
+    args_ = {"--port", "0", "--port-file", (folder_ / "port").string(), "--database",
+             (folder_ / "db/server.db").string(), "--shop-table",
+             (folder_ / "data/selling/selling.data").string(), "--test-clock", "on",
+             "--hash-threads", "2",
+             // The tests of the game rules drive the server as an old client on a trusted
+             // network would; the session tests turn this off (later flags win).
+             "--trusted-network", "on", "--checks-per-minute", "100000", "--new-accounts-per-hour",
+             "100000"};
     args_.insert(args_.end(), extra.begin(), extra.end());
 }
 
@@ -208,8 +210,21 @@ std::string ServerProcess::log() const {
 }
 
 Answer ServerProcess::call(const std::string& pathAndQuery, bool post) const {
+    return callAs(pathAndQuery, {}, {}, post);
+}
+
+Answer ServerProcess::callAs(const std::string& pathAndQuery, const std::string& session,
+                             const std::string& fromAddress, bool post) const {
     Answer answer;
     CURL* curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    if (!session.empty()) {
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + session).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    if (!fromAddress.empty()) {
+        curl_easy_setopt(curl, CURLOPT_INTERFACE, ("host!" + fromAddress).c_str());
+    }
     const std::string url = "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
@@ -223,6 +238,7 @@ Answer ServerProcess::call(const std::string& pathAndQuery, bool post) const {
         answer.body = nlohmann::json::parse(answer.text, nullptr, false);
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return answer;
 }
 

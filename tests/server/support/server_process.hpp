@@ -36,7 +36,8 @@ std::vector<Product> standardProducts();
 
 class ServerProcess {
   public:
-    // Default flags: test clock, minimum hash cost, access log on. `extra` come last and win.
+    // Default flags: test clock, minimum hash cost, access log on, a trusted network and no
+    // practical rate limits. `extra` come last and win.
     explicit ServerProcess(std::vector<std::string> extra = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -58,6 +59,10 @@ class ServerProcess {
 
     // POST (the game's method) of a path with its query; GET when `post` is false.
     Answer call(const std::string& pathAndQuery, bool post = true) const;
+    // The same with a session token in an `Authorization: Bearer` header (none when empty),
+    // sent from a loopback address of its own (127.0.0.2...; the system's choice when empty).
+    Answer callAs(const std::string& pathAndQuery, const std::string& session,
+                  const std::string& fromAddress = {}, bool post = true) const;
 
   private:
     std::filesystem::path folder_;
