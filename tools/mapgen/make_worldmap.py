@@ -111,12 +111,14 @@ def hidden_clouds():
 def land_labels():
     nodes = []
     for n in range(LANDS):
-        first = stage_position(10 * n)
-        # The sign stands beside the land's first stage, on the side the road leaves free.
-        x = 300 if first[0] > WIDTH / 2 else 900
+        # The sign stands by the land's second and third stages, on the side the road
+        # leaves free there.
+        y = n * LAND_HEIGHT + FIRST_RISE + STEP * 1.5
+        road = (stage_position(10 * n + 1)[0] + stage_position(10 * n + 2)[0]) / 2
+        x = 880 if road < WIDTH / 2 else 320
         nodes.append({"type": "sprite", "name": "LAND_%d" % n,
                       "picture": "images/worldmap/land_sign.png",
-                      "position": [x, n * LAND_HEIGHT + 150],
+                      "position": [x, y],
                       "children": [{"type": "text", "name": "text", "text": "LAND_%d" % n,
                                     "font": "fonts/NanumSquareRoundB.ttf", "fontSize": 40,
                                     "textColor": [255, 255, 255], "outlineColor": [90, 60, 30],
