@@ -120,11 +120,11 @@ def land_labels():
                       "picture": "images/worldmap/land_sign.png",
                       "position": [x, y],
                       "children": [{"type": "text", "name": "text", "text": "LAND_%d" % n,
-                                    "font": "fonts/NanumSquareRoundB.ttf", "fontSize": 40,
+                                    "font": "fonts/NanumSquareRoundB.ttf", "fontSize": 34,
                                     "textColor": [255, 255, 255], "outlineColor": [90, 60, 30],
-                                    "outlineWidth": 4, "areaSize": [330, 60],
+                                    "outlineWidth": 4, "areaSize": [410, 90],
                                     "hAlign": "center", "vAlign": "center",
-                                    "position": [200, 66]}]})
+                                    "position": [230, 70]}]})
     return nodes
 
 

@@ -46,6 +46,22 @@ const TextOnPicture kTexts[] = {
     {"images/ui/node_warning.csb", "button", "button", {"OK"}},
     {"images/game/gameLayer.csb", "textMove", "spriteMovesBox", {"MOVE"}},
     {"images/game/gameLayer.csb", "textGoal", "spriteGoalBox", {"GOAL"}},
+    {"images/ui/popup_enter.csb", "text_Title", "sprite", {"STAGE"}},
+    {"images/ui/popup_enter.csb",
+     "text_Mission",
+     "spriteMission",
+     {"MISSION_0", "MISSION_1", "MISSION_2", "MISSION_3"}},
+    {"images/ui/popup_enter.csb", "textRanking", "spriteRanking", {"RANKING"}},
+    {"images/ui/popup_enter.csb", "buttonRanking", "buttonRanking", {"MY_RANKING"}},
+    {"images/ui/popup_enter.csb", "button_Start", "button_Start", {"START", "RETRY"}},
+    {"images/ui/nodeBuyConfirm.csb", "textTitle", "spriteBG", {"NOTICE"}},
+    {"images/ui/nodeBuyConfirm.csb", "text", "spriteBG", {"NO_BULB"}},
+    {"images/ui/nodeBuyConfirm.csb", "buttonConfirm", "buttonConfirm", {"OK"}},
+    {"images/worldmap/node_worldmap.csb",
+     "text",
+     "LAND_0",
+     {"LAND_0", "LAND_1", "LAND_2", "LAND_3", "LAND_4", "LAND_5", "LAND_6", "LAND_7", "LAND_8",
+      "LAND_9"}},
 };
 
 // A rectangle of the node's own space in world space (no rotation in these files).
