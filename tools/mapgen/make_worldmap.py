@@ -28,6 +28,11 @@ STEP = 112
 PERIOD = 8.0
 SWING = 380
 SCREEN_HEIGHT = 2600
+# The tiles' pictures are three quarters of their shown size (see the mapTile kind).
+TILE_PIXELS = (900, 975)
+TILE_SCALE = WIDTH / TILE_PIXELS[0]
+# The clouds' pictures are half their shown size, and a little wider than the map.
+CLOUD_SCALE = (2.3, 2.2)
 
 # The lands' looks, matching their stage backdrops: sky, ground, road and landmark colours.
 LANDS_LOOK = [
@@ -104,7 +109,8 @@ def hidden_clouds():
                  (base + 1070, "cloud_cover_0", True)]):
             nodes.append({"type": "sprite", "name": "land_%d" % n,
                           "picture": "images/worldmap/%s.png" % picture,
-                          "position": [WIDTH / 2, y], "flipX": flip})
+                          "position": [WIDTH / 2, y], "flipX": flip,
+                          "scaleX": CLOUD_SCALE[0], "scaleY": CLOUD_SCALE[1]})
     return nodes
 
 
@@ -131,7 +137,7 @@ def land_labels():
 def tiles():
     return [{"type": "sprite", "name": "tile_%d" % n,
              "picture": "images/worldmap/map_%d.png" % n, "anchor": [0, 0],
-             "position": [0, n * LAND_HEIGHT]} for n in range(LANDS)]
+             "position": [0, n * LAND_HEIGHT], "scale": TILE_SCALE} for n in range(LANDS)]
 
 
 def main_buttons():
@@ -182,7 +188,8 @@ def tile_recipes():
             road.append([stage_position(STAGES - 1)[0], high + 60.0])
         local = [[p[0], round(high - p[1], 1)] for p in road]  # picture rows run downwards
         recipes.append({"name": "images/worldmap/map_%d.png" % n, "kind": "mapTile",
-                        "size": [WIDTH, LAND_HEIGHT], "top": look["top"],
+                        "size": [TILE_PIXELS[0], TILE_PIXELS[1]],
+                        "design": [WIDTH, LAND_HEIGHT], "top": look["top"],
                         "bottom": look["bottom"], "skyline": look["skyline"],
                         "propColor": look["prop"], "road": look["road"], "path": local,
                         "seed": n + 1, "night": n in (5, 9), "screens": ["worldmap"]})

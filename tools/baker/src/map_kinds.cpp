@@ -161,11 +161,16 @@ void edgeMist(cairo_t* cr, double w, double h, Rgba mist) {
     }
 }
 
-// One land of the map: its ground, the road through its stages, its landmarks.
+// One land of the map: its ground, the road through its stages, its landmarks. The tile is
+// drawn in the units of `design` (the size it is shown at; the road's points are in them)
+// into a picture of `size`, which may be smaller: the map is shown enlarged, soft shapes
+// lose nothing by it and the map's pictures take far less memory.
 Png drawMapTile(const RecipeFields& f) {
-    const auto [w, h] = f.size("size");
-    Canvas canvas(w, h);
+    const auto [pw, ph] = f.size("size");
+    const auto [w, h] = f.json().contains("design") ? f.size("design") : f.size("size");
+    Canvas canvas(pw, ph);
     cairo_t* cr = canvas.cr();
+    cairo_scale(cr, static_cast<double>(pw) / w, static_cast<double>(ph) / h);
     const std::vector<Point> road = roadPoints(f);
     const std::string skyline = f.text("skyline", "hills");
     if (!isSkyline(skyline)) {
@@ -351,11 +356,42 @@ Png drawMapButton(const RecipeFields& f) {
     return finish(f, canvas);
 }
 
-constexpr DrawerTable<4> kMapDrawers{{
+void cloudPuffs(cairo_t* cr, double w, double h, std::uint32_t seed, double dy, Rgba color) {
+    Scatter scatter(seed);
+    const double r = std::min(w, h) * 0.24;
+    cairo_new_path(cr);
+    for (double y = r; y <= h - r + 1; y += r * 0.8) {
+        for (double x = r * 0.9; x <= w - r * 0.9 + 1; x += r * 0.95) {
+            const double rr = r * (0.8 + 0.3 * scatter.next());
+            const double cx = x + r * 0.2 * (scatter.next() - 0.5);
+            const double cy = y + r * 0.2 * (scatter.next() - 0.5) + dy;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx, cy, std::min({rr, cx, w - cx, cy, h - cy + dy}), 0, 2 * kPi);
+        }
+    }
+    setColor(cr, color);
+    cairo_fill(cr);
+}
+
+// A thick bank of cloud filling its picture to bumpy edges, with a cool shade underneath.
+Png drawCloudCover(const RecipeFields& f) {
+    const auto [w, h] = f.size("size");
+    Canvas canvas(w, h);
+    cairo_t* cr = canvas.cr();
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    const auto seed = static_cast<std::uint32_t>(f.whole("seed", 1));
+    const Rgba fill = f.color("fill", "#ffffff");
+    cloudPuffs(cr, w, h, seed, 0, f.color("shade", "#d6e2f2"));
+    cloudPuffs(cr, w, h * 0.96, seed, -h * 0.02, fill);
+    return finish(f, canvas);
+}
+
+constexpr DrawerTable<5> kMapDrawers{{
     {"mapTile", drawMapTile},
     {"padlock", drawPadlock},
     {"mapPin", drawMapPin},
     {"mapButton", drawMapButton},
+    {"cloudCover", drawCloudCover},
 }};
 
 }  // namespace
