@@ -26,6 +26,7 @@ constexpr const char* kIsGuest = "ISGUEST";
 constexpr const char* kId = "ID";
 constexpr const char* kPairTutorial = "PAIR_TUTORIAL";
 constexpr const char* kAutoLoginToken = "AUTOLOGIN_TOKEN";
+constexpr const char* kSessionToken = "SESSION_TOKEN";
 }  // namespace
 
 Globals* Globals::getInstance() {
@@ -115,6 +116,15 @@ void Globals::saveAutoLoginToken(const std::string& token) {
 
 std::string Globals::loadAutoLoginToken() {
     return store_->getString(kAutoLoginToken, "");
+}
+
+void Globals::saveSessionToken(const std::string& token) {
+    store_->setString(kSessionToken, token);
+    store_->flush();
+}
+
+std::string Globals::loadSessionToken() {
+    return store_->getString(kSessionToken, "");
 }
 
 void Globals::savePairTutorial() {

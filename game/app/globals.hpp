@@ -40,6 +40,9 @@ class Globals {
     // The automatic log-in's own secret, which the server gives each account; empty: none.
     void saveAutoLoginToken(const std::string& token);
     std::string loadAutoLoginToken();
+    // The server session of the last log-in (empty: none), sent with every request.
+    void saveSessionToken(const std::string& token);
+    std::string loadSessionToken();
     void savePairTutorial();
     bool loadPairTutorial();
 

@@ -12,6 +12,8 @@
 #include "kite/net/http_client.hpp"
 #include "net/reply_json.hpp"
 #include "net/request_catalogue.hpp"
+#include "net/server_notices.hpp"
+#include "title/title_scene.hpp"
 
 namespace quibo {
 
@@ -80,7 +82,9 @@ void PlumoNetwork::destroyInstance() {
 }
 
 PlumoNetwork::PlumoNetwork(ServerSettings settings)
-    : settings_(std::move(settings)), client_(std::make_unique<kite::HttpClient>()) {}
+    : settings_(std::move(settings)),
+      session_(Globals::getInstance()->loadSessionToken()),
+      client_(std::make_unique<kite::HttpClient>()) {}
 
 PlumoNetwork::~PlumoNetwork() = default;
 
@@ -91,7 +95,9 @@ bool PlumoNetwork::sendData(const char* type, const std::vector<std::string>& ar
     }
     Globals::getInstance()->drawActivity();
     send(type, std::move(*url), [this](const kite::HttpResponse& response) {
-        onHttpRequestCompleted(client_.get(), &response);
+        if (screen(response, false)) {
+            onHttpRequestCompleted(client_.get(), &response);
+        }
     });
     return true;
 }
@@ -103,7 +109,8 @@ bool PlumoNetwork::sendForReply(const char* type, const std::vector<std::string>
         return false;
     }
     send(type, std::move(*url), [this, done = std::move(done)](const kite::HttpResponse& response) {
-        auto reply = readableReply(response);
+        // This caller copes with a failure itself: a refusal is one more failure to it.
+        auto reply = screen(response, true) ? readableReply(response) : std::nullopt;
         if (done) {
             done(reply ? std::optional<std::string>(std::move(reply->second)) : std::nullopt);
         }
@@ -116,6 +123,9 @@ void PlumoNetwork::send(const char* type, std::string url,
     kite::HttpRequest request = kite::HttpRequest::post(std::move(url), std::string());
     // Without a length some servers wait seconds for a body that never comes.
     request.headers = {{"Content-Length", "0"}};
+    if (!session_.empty()) {
+        request.headers.emplace_back("Authorization", "Bearer " + session_);
+    }
     request.tag = type;
     request.caFile = settings_.caFile;
     if (const char* note = noteFor(type)) {
@@ -224,6 +234,54 @@ void PlumoNetwork::dispatchReply(const std::string& type, std::string& reply) {
     kite::EventDispatcher& events = director->getEventDispatcher();
     events.dispatchCustomEvent(type, reply.data());
     events.removeCustomEventListeners(type);
+}
+
+bool PlumoNetwork::screen(const kite::HttpResponse& response, bool quiet) {
+    // 0: no answer at all, which the usual path reports.
+    if (response.responseCode == 401) {
+        kite::log("%s: the session has ended; back to the log-in", response.tag.c_str());
+        loseSession(quiet);
+        return false;
+    }
+    if (response.responseCode == 429) {
+        kite::log("%s: the server asks to slow down", response.tag.c_str());
+        if (!quiet) {
+            Globals::getInstance()->hideActivity();
+            showTooManyRequestsNotice();
+        }
+        return false;
+    }
+    keepSession(response);
+    return true;
+}
+
+void PlumoNetwork::keepSession(const kite::HttpResponse& response) {
+    const std::string_view tag = response.tag;
+    if (response.responseCode != 200 ||
+        (tag != "LOGIN" && tag != "SIGNUP" && tag != "GUEST_LOGIN" && tag != "GUEST_JOIN")) {
+        return;
+    }
+    const auto reply = parseReply(response.bodyText());
+    if (!reply || !replySucceeded(*reply)) {
+        return;
+    }
+    const auto token = reply->find("SESSION_TOKEN");
+    if (token != reply->end() && token->is_string() && !token->get<std::string>().empty()) {
+        session_ = token->get<std::string>();
+        Globals::getInstance()->saveSessionToken(session_);
+    }
+}
+
+void PlumoNetwork::loseSession(bool quiet) {
+    session_.clear();
+    Globals* globals = Globals::getInstance();
+    globals->saveSessionToken("");
+    if (quiet) {
+        return;
+    }
+    globals->hideActivity();
+    // Whatever screen asked, the answer is the same: log in again.
+    TitleScene::returnToLogIn();
 }
 
 void PlumoNetwork::showConnectionError() {

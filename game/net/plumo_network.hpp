@@ -10,6 +10,12 @@
 // during that dispatch under the same name goes too). A transport failure, any status but 200
 // or a reply that is not a JSON object with a "TYPE" text shows the connection-error overlay
 // instead, and dispatches nothing.
+//
+// Sessions: the log-in replies (LOGIN, SIGNUP, GUEST_LOGIN, GUEST_JOIN) carry a session token,
+// kept in memory and in the settings store and sent with every later request in an
+// `Authorization: Bearer` header (never in a URL or a log line). A 401 reply means the session
+// is gone: it is forgotten and the game goes back to the title's log-in. A 429 (the server
+// asks to slow down) shows a short notice and dispatches nothing.
 
 #include <cstddef>
 #include <functional>
@@ -72,6 +78,8 @@ class PlumoNetwork {
     std::size_t pendingRequests() const;
 
     const std::string& baseUrl() const { return settings_.baseUrl; }
+    // The session sent with each request; empty when there is none.
+    const std::string& sessionToken() const { return session_; }
     // What the automatic log-in sends as its password; empty when none is set.
     const std::string& autoLoginPassCode() const { return settings_.autoLoginPassCode; }
 
@@ -89,11 +97,17 @@ class PlumoNetwork {
     std::optional<std::pair<std::string, std::string>> readableReply(
         const kite::HttpResponse& response) const;
     void dispatchReply(const std::string& type, std::string& reply);
+    // Keeps the session a log-in reply carries. False when the response is a refusal the
+    // client handles itself (401, 429), after handling it.
+    bool screen(const kite::HttpResponse& response, bool quiet);
+    void keepSession(const kite::HttpResponse& response);
+    void loseSession(bool quiet);
     void showConnectionError();
     // An engine error text without the server's address in it.
     std::string withoutAddress(std::string text) const;
 
     ServerSettings settings_;
+    std::string session_;
     std::unique_ptr<kite::HttpClient> client_;
 };
 

@@ -1,6 +1,5 @@
 #include "title/title_scene.hpp"
 
-
 #include "app/back_key_exit.hpp"
 #include "app/globals.hpp"
 #include "app/loading_scene.hpp"
@@ -54,6 +53,16 @@ kite::Ptr<TitleScene> TitleScene::create() {
 
 kite::Ptr<kite::Scene> TitleScene::createScene() {
     return sceneWithLayer(create());
+}
+
+kite::Ptr<kite::Scene> TitleScene::createSceneAtLogIn() {
+    auto layer = create();
+    layer->startAtLogIn_ = true;
+    return sceneWithLayer(layer);
+}
+
+void TitleScene::returnToLogIn() {
+    replaceSceneWithFade(createSceneAtLogIn());
 }
 
 void TitleScene::drawTitle() {
@@ -267,6 +276,10 @@ void TitleScene::onEnterTransitionDidFinish() {
         return;
     }
     entered_ = true;
+    if (startAtLogIn_) {
+        wayIn();
+        return;
+    }
     if (globals_->check3GWifi() == -1) {
         drawNoInternet();
         return;

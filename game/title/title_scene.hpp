@@ -56,6 +56,12 @@ class TitleScene : public kite::Layer, public kite::EditBoxDelegate {
     ~TitleScene() override;
     static kite::Ptr<kite::Scene> createScene();
     static kite::Ptr<TitleScene> create();
+    // The title straight at its log-in, without the asset check: the automatic log-in when
+    // the player chose it (a guest has no other way back to the same account), else the
+    // log-in choice. For a session the server has ended.
+    static kite::Ptr<kite::Scene> createSceneAtLogIn();
+    // Replaces the running scene by that one, whatever it is.
+    static void returnToLogIn();
 
     // Failed update runs in a row, shared by every title of the process.
     static int& updateFailureCount();
@@ -188,6 +194,7 @@ class TitleScene : public kite::Layer, public kite::EditBoxDelegate {
     bool built_ = false;
     bool entered_ = false;
     bool wayInTaken_ = false;
+    bool startAtLogIn_ = false;
     int panelLineY_ = 0;
 };
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.hpp"
 #include "app/host_bridge.hpp"
 #include "app/internet_error_layer.hpp"
+#include "app/scene_flow.hpp"
 #include "kite/audio/audio_engine.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/scene.hpp"
@@ -24,6 +26,7 @@
 #include "server_fixture.hpp"
 #include "server_process.hpp"
 #include "support/client_game_fixture.hpp"
+#include "title/title_scene.hpp"
 
 namespace quibo::server::testing {
 namespace {
@@ -40,6 +43,9 @@ class QuietHost final : public HostBridge {
 
 class GameClientTest : public quibo::testing::ClientGame {
   protected:
+    explicit GameClientTest(std::vector<std::string> extra = {"--autologin-code", kPassCode})
+        : server(std::move(extra)) {}
+
     void SetUp() override {
         FreshGame::SetUp();
         ASSERT_TRUE(server.start()) << server.log();
@@ -55,18 +61,21 @@ class GameClientTest : public quibo::testing::ClientGame {
         events.addCustomEventListener(
             type, [text](kite::EventCustom& event) { *text = PlumoNetwork::replyText(event); });
         PlumoNetwork::getInstance()->sendData(type, arguments);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (PlumoNetwork::getInstance()->pendingRequests() > 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            driver().step();
-        }
+        waitForReplies();
         EXPECT_EQ(overlays(), 0) << type << ": the connection-error overlay came up";
         EXPECT_FALSE(text->empty()) << type << ": no reply event";
         const json reply = json::parse(*text, nullptr, false);
         EXPECT_EQ(reply.value("TYPE", ""), type) << *text;
         return reply;
     }
-    ServerProcess server{{"--autologin-code", kPassCode}};
+    void waitForReplies() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (PlumoNetwork::getInstance()->pendingRequests() > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            driver().step();
+        }
+    }
+    ServerProcess server;
 };
 
 TEST_F(GameClientTest, SignUpLogInAndAutoLogin) {
@@ -106,6 +115,55 @@ TEST_F(GameClientTest, EveryOtherTypeAsTheGameSendsIt) {
     const json reset = send("RESET", {"mina"});
     EXPECT_EQ(reset["STAGE_CLEAR"], 0);
     EXPECT_EQ(reset["ITEM_COUNT"][3], 10);
+}
+
+// The server as it runs by default: nothing about an account without its session.
+class SessionClientTest : public GameClientTest {
+  protected:
+    SessionClientTest() : GameClientTest({"--trusted-network", "off"}) {}
+};
+
+TEST_F(SessionClientTest, AWholeSessionCarriesTheHeader) {
+    EXPECT_TRUE(network().sessionToken().empty());
+    ASSERT_TRUE(succeeded(send("SIGNUP", {"mina", "pw12", "별빛여행", "2"})));
+    const json loggedIn = send("LOGIN", {"mina", "pw12"});
+    ASSERT_TRUE(succeeded(loggedIn)) << loggedIn;
+    EXPECT_EQ(network().sessionToken(), loggedIn["SESSION_TOKEN"]);
+    EXPECT_EQ(Globals::getInstance()->loadSessionToken(), network().sessionToken())
+        << "kept for the next run";
+    EXPECT_TRUE(succeeded(send("RANKING", {"별빛여행", "1"})));
+    EXPECT_TRUE(succeeded(send("USE_BULB", {"mina"})));
+    EXPECT_TRUE(succeeded(send("STAGE_CLEAR", {"별빛여행", "1", "3400", "2", "0"})));
+    EXPECT_EQ(send("RANKING", {"별빛여행", "1"})["TOP_3"],
+              json::array({json::array({"별빛여행", 1, 3400, 2})}));
+    EXPECT_FALSE(succeeded(send("USE_ITEM", {"mina", "item_arrow"}))) << "none yet";
+    const json bought =
+        send("BUY_ITEM", {"mina", "0", "0", "0", "0", "0", "arrow_5", "1.0", "ANDROID"});
+    EXPECT_EQ(bought["ARROW_COUNT"], 5);
+    EXPECT_EQ(send("USE_ITEM", {"mina", "item_arrow"})["ITEM_COUNT"], json::array({4, 0, 0, 0}));
+    EXPECT_EQ(overlays(), 0);
+}
+
+TEST_F(SessionClientTest, AnEndedSessionLeadsBackToTheLogIn) {
+    const json guest = send("GUEST_LOGIN", {});
+    const std::string id = guest.value("ID", "");
+    ASSERT_FALSE(network().sessionToken().empty());
+    // Mid-game the server forgets the session: a month passes unused.
+    ASSERT_EQ(server.call("/test/advance_clock?seconds=" + std::to_string(31 * 86400)).status, 200);
+    auto& events = driver().director().getEventDispatcher();
+    bool replied = false;
+    events.addCustomEventListener("USE_BULB", [&replied](kite::EventCustom&) { replied = true; });
+    ASSERT_TRUE(network().sendData("USE_BULB", {id}));
+    waitForReplies();
+    for (int frame = 0; frame < 90; ++frame) {
+        driver().step();  // through the fade
+    }
+    EXPECT_FALSE(replied) << "no screen hears of the refused request";
+    EXPECT_EQ(overlays(), 0) << "not the overlay that ends the game";
+    EXPECT_NE(screenLayerOf<TitleScene>(driver().director().getRunningScene()), nullptr)
+        << "back at the title";
+    EXPECT_TRUE(network().sessionToken().empty());
+    EXPECT_TRUE(Globals::getInstance()->loadSessionToken().empty());
 }
 
 }  // namespace
