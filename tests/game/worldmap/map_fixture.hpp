@@ -1,7 +1,7 @@
 #pragma once
-// The world map headless on the baked tables and texts, with a map scene file and an entry
-// popup of the test's own laid over the baked tree (every node name the map looks up, ten
-// lands of ten stages), and the player's progress set by the test before the map is built.
+// The world map headless on the baked tree (its scene files, tables and texts), with the
+// player's progress set by the test before the map is built; a test may lay files of its own
+// over the tree (writeOverlay).
 
 #include <gtest/gtest.h>
 
@@ -38,101 +38,6 @@ namespace quibo::testing {
 
 using nlohmann::json;
 
-inline constexpr int kTestLands = 10;
-inline constexpr float kStageGap = 240.0F;
-
-inline json namedNode(const std::string& name, json children = json::array()) {
-    return {{"type", "node"}, {"name", name}, {"children", std::move(children)}};
-}
-
-inline json testMapFile() {
-    json stages = json::array();
-    for (int i = 0; i < kStageCount; ++i) {
-        json stars = json::array();
-        for (int s = 0; s < 3; ++s) {
-            stars.push_back({{"type", "node"}, {"name", "star"}, {"visible", false}});
-        }
-        json stage = namedNode("stage_" + std::to_string(i), {namedNode("nodeStar", stars)});
-        stage["position"] = {600.0F, 300.0F + kStageGap * static_cast<float>(i)};
-        stages.push_back(stage);
-    }
-    json dots = json::array();
-    for (int i = 0; i < 2 * (kStageCount - 1); ++i) {
-        dots.push_back(namedNode("dot"));
-    }
-    json clouds = json::array();
-    json locks = json::array();
-    json opens = json::array();
-    for (int land = 1; land < kTestLands; ++land) {
-        // Two clouds a land, so lifting one land's clouds must take both and stop there.
-        clouds.push_back(namedNode("land_" + std::to_string(land)));
-        clouds.push_back(namedNode("land_" + std::to_string(land)));
-        locks.push_back(namedNode("lock", {{{"type", "button"}, {"name", "button"}}}));
-        opens.push_back(namedNode("lock_open"));
-    }
-    json lands = {namedNode("NOTICE", {{{"type", "text"}, {"name", "text"}, {"text", "?"}}})};
-    json inner = {namedNode("node_Stage", stages), namedNode("node_Dots", dots),
-                  namedNode("node_Land", lands),   namedNode("node_Hidden_Cloud", clouds),
-                  namedNode("node_Lock", locks),   namedNode("node_Lock_Open", opens)};
-    json scroll = {{"type", "scrollView"},
-                   {"name", "scrollView"},
-                   {"size", {1200, 2600}},
-                   {"innerSize", {1200, 300 + kStageGap * kStageCount}},
-                   {"children", inner}};
-    json buttons = json::array();
-    for (int tag : {TAG_OPTION, TAG_INVENTION, TAG_SHOP}) {
-        buttons.push_back({{"type", "button"},
-                           {"name", "button_" + std::to_string(tag)},
-                           {"tag", tag},
-                           {"size", {100, 100}},
-                           {"position", {200 * tag, 200}}});
-    }
-    json background = namedNode("spriteBG", {scroll, namedNode("node_Buttons", buttons)});
-    return {{"version", 1}, {"root", namedNode("root", {background})}};
-}
-
-inline json text(const std::string& name) {
-    return {{"type", "text"}, {"name", name}, {"text", "-"}, {"fontSize", 30}};
-}
-
-inline json testEnterPopup() {
-    json top3 = json::array();
-    json near = json::array();
-    for (int i = 0; i < 3; ++i) {
-        top3.push_back(namedNode("row", {namedNode("spriteMedal"), text("textName"),
-                                         text("textScore"), namedNode("spriteAvatarBG")}));
-        near.push_back(namedNode("row", {text("textRank"), text("textName"), text("textScore"),
-                                         namedNode("spriteAvatarBG")}));
-    }
-    json stars = json::array();
-    for (int s = 0; s < 3; ++s) {
-        stars.push_back({{"type", "node"}, {"name", "star"}, {"visible", false}});
-    }
-    json sprite =
-        namedNode("sprite", {{{"type", "sprite"}, {"name", "spriteTalker"}},
-                             namedNode("spriteBalloon", {text("textTalk")}),
-                             {{"type", "button"},
-                              {"name", "button_Enter_Close"},
-                              {"tag", 1},
-                              {"size", {100, 100}},
-                              {"position", {100, 100}}},
-                             {{"type", "button"},
-                              {"name", "button_Start"},
-                              {"tag", 0},
-                              {"title", "-"},
-                              {"size", {100, 100}},
-                              {"position", {500, 100}}},
-                             text("text_Title"),
-                             text("text_Mission"),
-                             namedNode("node_Star", stars),
-                             {{"type", "button"}, {"name", "buttonRanking"}, {"title", "-"}},
-                             text("textRanking"),
-                             namedNode("nodeTop3", top3),
-                             namedNode("nodeNear", near)});
-    sprite["size"] = {1000, 1400};
-    return {{"version", 1}, {"root", namedNode("popup", {sprite})}};
-}
-
 class MapTest : public FreshGame {
   protected:
     void SetUp() override {
@@ -141,8 +46,6 @@ class MapTest : public FreshGame {
             << "no baked asset tree at " << QUIBO_RESOURCES_DIR << ": build quibo_assets";
         kite::AudioEngine::installNullInstance();
         setHostBridge(std::make_unique<RecordingHost>(hostCalls));
-        writeOverlay(kWorldMapSceneFile, testMapFile());
-        writeOverlay(kEnterPopupFile, testEnterPopup());
     }
     void TearDown() override {
         PlumoNetwork::destroyInstance();

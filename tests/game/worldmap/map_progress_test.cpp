@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "kite/scenes/scene_reader.hpp"
 #include "worldmap/map_fixture.hpp"
 
 #ifdef QUIBO_RESOURCES_DIR
@@ -28,14 +31,30 @@ int opaqueDots(const WorldMapScene& map) {
     return count;
 }
 
+// The land a cloud covers, from its name "land_<n>"; 0 for any other name.
+int cloudLand(const kite::Node& cloud) {
+    const std::string& name = cloud.getName();
+    return name.rfind("land_", 0) == 0 ? std::atoi(name.c_str() + 5) : 0;
+}
+
+// Clouds of the shipped map covering lands after `openLands`.
+std::size_t cloudsBeyond(int openLands) {
+    kite::Ptr<kite::Node> file = kite::SceneReader::load(kWorldMapSceneFile);
+    kite::Node* clouds = file ? file->findDescendantByName("node_Hidden_Cloud") : nullptr;
+    std::size_t count = 0;
+    for (const auto& cloud :
+         clouds != nullptr ? clouds->getChildren() : std::vector<kite::Ptr<kite::Node>>{}) {
+        count += cloudLand(*cloud) > openLands ? 1U : 0U;
+    }
+    return count;
+}
+
 struct ProgressCase {
     const char* name;
     int cleared;
     int openStages;
     int opaqueDots;
     std::size_t locksLeft;
-    std::size_t cloudsLeft;
-    const char* firstCloud;  // "" when none is left
 };
 
 class MapProgressTest : public MapTest, public ::testing::WithParamInterface<ProgressCase> {};
@@ -59,10 +78,13 @@ TEST_P(MapProgressTest, StagesDotsLocksAndCloudsFollowTheClearedStages) {
     EXPECT_EQ(opaqueDots(map), c.opaqueDots);
     EXPECT_EQ(map.lockNodes().size(), c.locksLeft);
     EXPECT_EQ(map.lockOpenNodes().size(), c.locksLeft);
-    EXPECT_EQ(map.hiddenClouds().size(), c.cloudsLeft);
-    if (!map.hiddenClouds().empty()) {
-        EXPECT_EQ(map.hiddenClouds().front()->getName(), c.firstCloud);
-        EXPECT_NE(map.hiddenClouds().front()->getParent(), nullptr);
+    // Exactly the clouds of the lands still closed stay, on the map and in the list.
+    const int openLands = c.cleared / 10;
+    EXPECT_EQ(map.hiddenClouds().size(), cloudsBeyond(openLands));
+    EXPECT_EQ(map.scrollView()->findDescendantByName("node_Hidden_Cloud")->getChildren().size(),
+              map.hiddenClouds().size());
+    for (const auto& cloud : map.hiddenClouds()) {
+        EXPECT_GT(cloudLand(*cloud), openLands) << cloud->getName();
     }
     // What left the lists left the map too.
     EXPECT_EQ(map.scrollView()->findDescendantByName("node_Lock")->getChildren().size(),
@@ -74,11 +96,11 @@ TEST_P(MapProgressTest, StagesDotsLocksAndCloudsFollowTheClearedStages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cleared, MapProgressTest,
-                         ::testing::Values(ProgressCase{"none", 0, 1, 0, 9, 18, "land_1"},
-                                           ProgressCase{"nine", 9, 10, 18, 9, 18, "land_1"},
-                                           ProgressCase{"ten", 10, 11, 20, 8, 16, "land_2"},
-                                           ProgressCase{"fiftyFive", 55, 56, 110, 4, 8, "land_6"},
-                                           ProgressCase{"all", 100, 100, 198, 0, 0, ""}),
+                         ::testing::Values(ProgressCase{"none", 0, 1, 0, 9},
+                                           ProgressCase{"nine", 9, 10, 18, 9},
+                                           ProgressCase{"ten", 10, 11, 20, 8},
+                                           ProgressCase{"fiftyFive", 55, 56, 110, 4},
+                                           ProgressCase{"all", 100, 100, 198, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct MarkCase {
@@ -181,9 +203,14 @@ TEST_F(MapTest, OneNewMarkHoweverManyInventionsArrive) {
 
 TEST_F(MapTest, LandLabelsTakeTheTextOfTheirNodeName) {
     startEngine();
+    // In Korean, so a label the scene file already wrote in English cannot pass for it.
+    Globals::getInstance()->language = "kr";
+    data().loadLanguage("kr");
     WorldMapScene& map = openMap();
-    EXPECT_EQ(shownText(map.landNode()->getChildren().front()->getChildByName("text")),
-              data().text("NOTICE"));
+    ASSERT_FALSE(map.landNode()->getChildren().empty());
+    for (const auto& land : map.landNode()->getChildren()) {
+        EXPECT_EQ(shownText(land->getChildByName("text")), data().text(land->getName()));
+    }
 }
 
 TEST_F(MapTest, EnablingKeepsTheStageUnderTheBonusClosed) {
