@@ -28,6 +28,8 @@ constexpr kite::Color3B kCountColor{0, 0, 255};
 constexpr int kCountWidth = 42;
 constexpr int kCountHeight = 50;
 constexpr int kCounterZ = 60;
+// Dark on the panel's light face; white would vanish into it.
+constexpr kite::Color4B kPanelTextColor{96, 56, 20, 255};
 
 std::string bulbFont() {
     return kite::Files::instance().exists(kBulbFont) ? std::string(kBulbFont) : uiFontFile();
@@ -37,6 +39,7 @@ kite::Ptr<kite::Text> panelText(const char* text) {
     auto label = kite::Text::create(text, bulbFont(), kBulbFontSize);
     label->setTextHorizontalAlignment(kite::TextHAlignment::Center);
     label->setTextVerticalAlignment(kite::TextVAlignment::Center);
+    label->setTextColor(kPanelTextColor);
     label->setAnchorPoint({0.5F, 0.5F});
     label->setPosition(kClockPosition);
     return label;
