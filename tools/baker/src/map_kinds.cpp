@@ -386,12 +386,30 @@ Png drawCloudCover(const RecipeFields& f) {
     return finish(f, canvas);
 }
 
-constexpr DrawerTable<5> kMapDrawers{{
+// The bulb counter's plate: a dark bar for the white countdown, and on its left a light
+// round badge with a bulb behind the count.
+Png drawBulbPanel(const RecipeFields& f) {
+    const auto [w, h] = f.size("size");
+    Canvas canvas(w, h);
+    cairo_t* cr = canvas.cr();
+    const Rgba fill = f.color("fill", "#3d5a8a");
+    const Rgba outline = f.color("outline", "#1f2f4a");
+    const double bar = h * 0.72;
+    drawBody(cr, h * 0.3, (h - bar) / 2, w - h * 0.3, bar, {fill, outline, bar / 2, 6, 6, true});
+    const Rgba badge = f.color("badge", "#fff2b0");
+    const double r = h * 0.44;
+    drawBody(cr, h / 2 - r, h / 2 - r, 2 * r, 2 * r + 6, {badge, outline, r, 6, 6, true});
+    drawIcon(cr, "bulb", h / 2, h / 2, r * 0.75, shade(badge, 0.86));
+    return finish(f, canvas);
+}
+
+constexpr DrawerTable<6> kMapDrawers{{
     {"mapTile", drawMapTile},
     {"padlock", drawPadlock},
     {"mapPin", drawMapPin},
     {"mapButton", drawMapButton},
     {"cloudCover", drawCloudCover},
+    {"bulbPanel", drawBulbPanel},
 }};
 
 }  // namespace
