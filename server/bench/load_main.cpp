@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "autologin_token.hpp"
 #include "http_server.hpp"
 #include "io_pool.hpp"
 #include "sqlite_storage.hpp"
@@ -69,6 +70,7 @@ constexpr const char* kKindNames[] = {"RANKING", "STAGE_CLEAR", "USE_BULB", "LOG
 struct Samples {
     std::vector<std::vector<double>> micros = std::vector<std::vector<double>>(KindCount);
     long errors = 0;
+    long refused = 0;  // answered, but SUCCESS false (a bulb or play the rules refused)
 };
 
 std::string nickname(int i) {
@@ -76,6 +78,10 @@ std::string nickname(int i) {
 }
 std::string loginId(int i) {
     return "id" + std::to_string(i);
+}
+// Each seeded player's session, as a log-in would have handed it out.
+std::string sessionToken(int i) {
+    return "bench-session-of-player-" + std::to_string(i);
 }
 
 bool seed(const std::string& path, int players) {
@@ -101,6 +107,11 @@ bool seed(const std::string& path, int players) {
         a.bulbCount = 99;  // plenty for the run
         a.stagesCleared = 1;
         storage->insertAccount(a);
+    }
+    const std::int64_t now = std::time(nullptr);
+    for (int i = 0; i < players; ++i) {
+        storage->insertSession({quibo::server::autoLoginDigest(sessionToken(i)),
+                                accounts[static_cast<std::size_t>(i)].id, now});
     }
     storage->commit();
     for (int i = 0; i < players; ++i) {
@@ -134,14 +145,15 @@ int waitForPort(const std::filesystem::path& file) {
     return 0;
 }
 
-std::string target(Kind kind, std::mt19937& random, int players) {
-    const int who = static_cast<int>(random() % static_cast<unsigned>(players));
+std::string target(Kind kind, std::mt19937& random, int who) {
     switch (kind) {
         case Ranking:
             return "/ranking/?nickname=" + nickname(who) + "&stage=1";
         case StageClear:
+            // Two stars on the first stage: 3000 up to 4500.
             return "/stage_clear/?nickname=" + nickname(who) +
-                   "&stage=1&score=" + std::to_string(random() % 60'000) + "&star=2&invention=0";
+                   "&stage=1&score=" + std::to_string(3000 + random() % 1500) +
+                   "&star=2&invention=0";
         case UseBulb:
             return "/use_bulb/?id=" + loginId(who);
         default:
@@ -164,11 +176,21 @@ void drive(int port, Clock::time_point deadline, const Options& o, bool fixed, b
     socket.set_option(tcp::no_delay(true), ec);
     std::mt19937 random(seed);
     beast::flat_buffer buffer;
-    while (Clock::now() < deadline) {
-        const Kind kind = fixed ? Ranking : logins ? Login : static_cast<Kind>(random() % 3);
-        http::request<http::empty_body> request(http::verb::post, target(kind, random, players),
-                                                11);
+    // The mix plays as the game does: a bulb opens a play, its clear closes it, then the
+    // ranking of the stage; each round for another random player.
+    int who = 0;
+    for (int step = 0; Clock::now() < deadline; ++step) {
+        const Kind kind = fixed    ? Ranking
+                          : logins ? Login
+                                   : std::array{UseBulb, StageClear, Ranking}[step % 3];
+        if (kind == Login || kind == UseBulb || fixed) {
+            who = static_cast<int>(random() % static_cast<unsigned>(players));
+        }
+        http::request<http::empty_body> request(http::verb::post, target(kind, random, who), 11);
         request.set(http::field::host, "127.0.0.1");
+        if (kind != Login) {
+            request.set(http::field::authorization, "Bearer " + sessionToken(who));
+        }
         request.keep_alive(true);
         const auto start = Clock::now();
         http::write(socket, request, ec);
@@ -182,6 +204,9 @@ void drive(int port, Clock::time_point deadline, const Options& o, bool fixed, b
                 return;
             }
             continue;
+        }
+        if (response.body().find("\"SUCCESS\":false") != std::string::npos) {
+            ++out.refused;
         }
         out.micros[kind].push_back(
             std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -322,11 +347,13 @@ int main(int argc, char** argv) {
         std::vector<double> mixAll;
         std::vector<double> perKind[KindCount];
         long errors = 0;
+        long refused = 0;
         for (const Samples& s : baseline) {
             fixedAll.insert(fixedAll.end(), s.micros[Ranking].begin(), s.micros[Ranking].end());
         }
         for (const Samples& s : mix) {
             errors += s.errors;
+            refused += s.refused;
             for (int k = 0; k < KindCount; ++k) {
                 perKind[k].insert(perKind[k].end(), s.micros[k].begin(), s.micros[k].end());
                 if (k != Login) {
@@ -343,7 +370,7 @@ int main(int argc, char** argv) {
         }
         std::printf("mix / fixed throughput: %.2f (aim 0.50 or more); mix p99 %.3f ms (aim < 5)\n",
                     f.perSecond > 0 ? m.perSecond / f.perSecond : 0.0, m.p99);
-        std::printf("errors: %ld\n", errors);
+        std::printf("errors: %ld, refused by the rules: %ld\n", errors, refused);
         status = 0;
     } else {
         std::fprintf(stderr, "a server did not start\n");
