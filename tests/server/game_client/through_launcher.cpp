@@ -89,7 +89,8 @@ class LaunchLoginTest : public quibo::testing::AppTest {
         return nullptr;
     }
 
-    ServerProcess server{{"--autologin-code", kPassCode}};
+    // As the server runs by default: the stage's requests need the launcher's session.
+    ServerProcess server{{"--autologin-code", kPassCode, "--trusted-network", "off"}};
 };
 
 TEST_F(LaunchLoginTest, ByDefaultTheStagePlaysAsANewGuestOfTheServer) {
@@ -110,16 +111,22 @@ TEST_F(LaunchLoginTest, ByDefaultTheStagePlaysAsANewGuestOfTheServer) {
 }
 
 TEST_F(LaunchLoginTest, AMembersItemUsedOnTheLaunchedStageReachesTheServer) {
-    ASSERT_EQ(server.call("/signup/?id=mina&passwd=" + encode("p& w1") + "&nickname=Mina&avatar=2")
+    const Answer made =
+        server.call("/signup/?id=mina&passwd=" + encode("p& w1") + "&nickname=Mina&avatar=2");
+    ASSERT_EQ(made.status, 200);
+    ASSERT_EQ(server
+                  .callAs("/buy_item/?id=mina&item_arrow=0&item_clock=0&item_glasses=0"
+                          "&item_bomb=0&bulb=0&product_id=arrow_5&price=1.00&device=ANDROID",
+                          made.body.value("SESSION_TOKEN", ""))
                   .status,
               200);
-    ASSERT_EQ(server.call("/plus_item/?id=mina&item=Glasses").status, 200);
     launchStage(LaunchAccount{"mina", "p& w1"});
     const GameData* data = GameData::getInstance();
     EXPECT_EQ(data->userId, "mina");
     EXPECT_EQ(data->nickname, "Mina");
     EXPECT_FALSE(data->isGuest);
-    EXPECT_EQ(data->itemCounts, (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(data->itemCounts, (std::vector<int>{5, 0, 0, 0}));
+    EXPECT_FALSE(PlumoNetwork::getInstance()->sessionToken().empty()) << "the launcher's session";
     EXPECT_TRUE(loggedStarting("launcher: logged in as the given account; opening stage 12"));
     for (const auto& line : log) {
         EXPECT_EQ(line.find("p& w1"), std::string::npos) << line;
@@ -128,7 +135,7 @@ TEST_F(LaunchLoginTest, AMembersItemUsedOnTheLaunchedStageReachesTheServer) {
 
     GameScene* game = stepToStage();
     ASSERT_NE(game, nullptr);
-    game->useItem(2);
+    game->useItem(0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (PlumoNetwork::getInstance()->pendingRequests() > 0 &&
            std::chrono::steady_clock::now() < deadline) {
@@ -136,7 +143,7 @@ TEST_F(LaunchLoginTest, AMembersItemUsedOnTheLaunchedStageReachesTheServer) {
     }
     EXPECT_FALSE(overlayShown());
     const Answer record = server.call("/login/?id=mina&passwd=" + encode(kPassCode));
-    EXPECT_EQ(record.body["ITEM_COUNT"], json::array({0, 0, 0, 0})) << record.text;
+    EXPECT_EQ(record.body["ITEM_COUNT"], json::array({4, 0, 0, 0})) << record.text;
 }
 
 TEST_F(LaunchLoginTest, WithoutALogInTheStageStillOpensWithNoOneLoggedIn) {
