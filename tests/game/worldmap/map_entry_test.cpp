@@ -118,6 +118,21 @@ TEST_F(MapEntryTest, TheRankingFillsTopRowsAndTheNeighbourhood) {
               data().text("MISSION_" + std::to_string(stage->missionType)));
 }
 
+TEST_F(MapEntryTest, CloseShrinksThePopupAwayAndGivesTheMapBack) {
+    WorldMapScene& map = openAt(4);
+    map.enableButton(false);
+    map.parseNetworkResult(kRanking);
+    stepSeconds(0.5F);
+    kite::Ptr<kite::Node> popup(map.popupNode());
+    tap(findWidget(popup.get(), "button_Enter_Close"));
+    EXPECT_FALSE(map.isEntryShown());
+    EXPECT_TRUE(map.isMapEnabled());
+    EXPECT_TRUE(map.stageButtons()[4]->isEnabled());
+    stepSeconds(0.5F);
+    EXPECT_EQ(popup->getParent(), nullptr);
+    EXPECT_EQ(soundsPlayed("fx_cancel"), 1U);
+}
+
 TEST_F(MapEntryTest, AClearedStageOffersRetryAndShowsItsStars) {
     WorldMapScene& map = openAt(6);
     data().nowStage = 2;
