@@ -243,11 +243,14 @@ Png drawPadlock(const RecipeFields& f) {
     return finish(f, canvas);
 }
 
-// A map pin pointing down at a stage, with a smiling face of the character's colour.
+// A map pin pointing down at a stage, with a smiling face of the character's colour. The
+// map stands a pin's bottom on the stage's middle: `lift` leaves that much clear below the
+// tip, so the pin stands over the stage's number instead of on it.
 Png drawMapPin(const RecipeFields& f) {
-    const auto [w, h] = f.size("size");
-    Canvas canvas(w, h);
+    const auto [w, full] = f.size("size");
+    Canvas canvas(w, full);
     cairo_t* cr = canvas.cr();
+    const double h = full - std::clamp(f.number("lift", 0), 0.0, full * 0.6);
     const Rgba fill = f.color("fill", "#5ab0ff");
     const Rgba outline = f.color("outline", "#1f4f8a");
     const double r = w * 0.42;
