@@ -156,6 +156,21 @@ TEST_F(PlayTest, AResultNeedsAPaidPlayThatCouldReachIt) {
     EXPECT_EQ(recordOf("mina", "right")["STAR"][0], 2);
 }
 
+TEST_F(PlayTest, TheInventionCountsWhereTheStagesStoryGivesOne) {
+    // 7000 earns three stars on each of the first nine stages; the tenth stage's closing
+    // story gives the first invention, no earlier one gives any.
+    for (int stage = 1; stage <= 9; ++stage) {
+        ASSERT_TRUE(useBulb());
+        EXPECT_FALSE(succeeded(clear(stage, 7000, 3, 1))) << "stage " << stage;
+        ASSERT_TRUE(succeeded(clear(stage, 7000, 3))) << "stage " << stage;
+        advanceClock(300);  // a bulb comes back
+    }
+    ASSERT_TRUE(useBulb());
+    const json tenth = clear(10, 4500, 2, 1);
+    EXPECT_TRUE(succeeded(tenth)) << tenth;
+    EXPECT_EQ(tenth["INVENTION_COUNT"], 1);
+}
+
 TEST_F(PlayTest, TheCardPrizeComesOncePerClearedPlay) {
     const std::string prize = "/plus_item/?id=mina&item=item_bomb";
     EXPECT_FALSE(succeeded(as(session, prize).body)) << "no play yet";
