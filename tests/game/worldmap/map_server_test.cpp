@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/loading_scene.hpp"
 #include "server_process.hpp"
@@ -23,6 +25,9 @@ using quibo::server::testing::encode;
 
 class MapServerTest : public MapTest {
   protected:
+    explicit MapServerTest(std::vector<std::string> serverFlags = {})
+        : server(std::move(serverFlags)) {}
+
     void SetUp() override {
         MapTest::SetUp();
         ASSERT_TRUE(server.start()) << server.log();
@@ -72,7 +77,22 @@ class MapServerTest : public MapTest {
         tap(start);
     }
 
+    // Spends one bulb through the game's own client, as the player's account.
+    void spendBulb() {
+        bool answered = false;
+        ASSERT_TRUE(PlumoNetwork::getInstance()->sendForReply(
+            "USE_BULB", {data().userId}, [&](std::optional<std::string>) { answered = true; }));
+        ASSERT_TRUE(stepUntil([&] { return answered; }));
+    }
+
     quibo::server::testing::ServerProcess server;
+};
+
+// The server as it runs by default: every request about the account needs its session, which
+// the game's client carries from the log-in.
+class MapSessionServerTest : public MapServerTest {
+  protected:
+    MapSessionServerTest() : MapServerTest({"--trusted-network", "off"}) {}
 };
 
 TEST_F(MapServerTest, TheRankingShowsOtherPlayersAsTheServerRanksThem) {
@@ -99,7 +119,7 @@ TEST_F(MapServerTest, TheRankingShowsOtherPlayersAsTheServerRanksThem) {
     }
 }
 
-TEST_F(MapServerTest, StartSpendsABulbOnTheServerAndOpensTheStage) {
+TEST_F(MapSessionServerTest, StartSpendsABulbOnTheServerAndOpensTheStage) {
     logInAsGuest();
     const int before = data().bulbCount;
     ASSERT_GT(before, 0);
@@ -114,10 +134,10 @@ TEST_F(MapServerTest, StartSpendsABulbOnTheServerAndOpensTheStage) {
     ASSERT_TRUE(stepUntil([&] { return screenLayerOf<LoadingScene>(driver().scene()); }));
 }
 
-TEST_F(MapServerTest, WithNoBulbLeftOnTheServerTheNoticeShowsAndTheMapComesBack) {
+TEST_F(MapSessionServerTest, WithNoBulbLeftOnTheServerTheNoticeShowsAndTheMapComesBack) {
     logInAsGuest();
     for (int spent = 0; spent < kBulbCap; ++spent) {
-        ASSERT_EQ(server.call("/use_bulb/?id=" + encode(data().userId)).status, 200);
+        spendBulb();
     }
     openMap();
     WorldMapScene& shown = enterStage(0);
@@ -136,7 +156,7 @@ TEST_F(MapServerTest, WithNoBulbLeftOnTheServerTheNoticeShowsAndTheMapComesBack)
     EXPECT_TRUE(shown.isMapEnabled());
 }
 
-TEST_F(MapServerTest, BackFromAStageTheMapStandsOnItAndTheStartStoryIsNotToldAgain) {
+TEST_F(MapSessionServerTest, BackFromAStageTheMapStandsOnItAndTheStartStoryIsNotToldAgain) {
     logInAsGuest();
     data().clearedStages = 0;
     data().nowStage = 0;
