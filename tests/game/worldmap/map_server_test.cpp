@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,16 +35,24 @@ class MapServerTest : public MapTest {
         startEngine({{"baseUrl", "http://127.0.0.1:" + std::to_string(server.port())}});
     }
 
-    // Another player with a score on `stage` (1-based, as the server counts).
-    void otherPlayer(const std::string& id, const std::string& nickname, int stage, int score) {
+    // Another player with a score on `stage` (1-based, as the server counts) above the stage's
+    // last star score, so it is a clear the server believes; with its own session.
+    void otherPlayer(const std::string& id, const std::string& nickname, int stage, int above) {
         const auto made = server.call("/signup/?id=" + encode(id) + "&passwd=pass1234&nickname=" +
                                       encode(nickname) + "&avatar=2");
         ASSERT_EQ(made.status, 200) << made.text;
-        ASSERT_EQ(server.call("/use_bulb/?id=" + encode(id)).status, 200);
-        const auto cleared = server.call("/stage_clear/?nickname=" + encode(nickname) +
-                                         "&stage=" + std::to_string(stage) +
-                                         "&score=" + std::to_string(score) + "&star=1&invention=0");
+        const std::string session = made.body.value("SESSION_TOKEN", "");
+        ASSERT_EQ(server.callAs("/use_bulb/?id=" + encode(id), session).status, 200);
+        const StageData& rule = *data().stageList.at(static_cast<std::size_t>(stage - 1));
+        ASSERT_FALSE(rule.starScores.empty());
+        const int score = rule.starScores.back() + above;
+        const auto cleared = server.callAs(
+            "/stage_clear/?nickname=" + encode(nickname) + "&stage=" + std::to_string(stage) +
+                "&score=" + std::to_string(score) + "&star=" +
+                std::to_string(std::min<std::size_t>(rule.starScores.size(), 3)) + "&invention=0",
+            session);
         ASSERT_EQ(cleared.status, 200) << cleared.text;
+        ASSERT_TRUE(cleared.body.value("SUCCESS", false)) << cleared.text;
     }
 
     // The player, logged in through the game's own client as a guest of the server.
@@ -95,18 +104,18 @@ class MapSessionServerTest : public MapServerTest {
     MapSessionServerTest() : MapServerTest({"--trusted-network", "off"}) {}
 };
 
-TEST_F(MapServerTest, TheRankingShowsOtherPlayersAsTheServerRanksThem) {
-    otherPlayer("alpha01", "alpha", 1, 9000);
-    otherPlayer("bravo01", "bravo", 1, 7000);
-    otherPlayer("charlie1", "charlie", 1, 8000);
+TEST_F(MapSessionServerTest, TheRankingShowsOtherPlayersAsTheServerRanksThem) {
+    otherPlayer("alpha01", "alpha", 1, 900);
+    otherPlayer("bravo01", "bravo", 1, 700);
+    otherPlayer("charlie1", "charlie", 1, 800);
     otherPlayer("delta01", "delta", 1, 100);
-    otherPlayer("echo01", "echo", 2, 99999);  // another stage: not on this board
+    const int best = data().stageList.at(0)->starScores.back() + 900;
     logInAsGuest();
     openMap();
     WorldMapScene& shown = enterStage(0);
     ASSERT_EQ(shown.top3Ranks().size(), 3U);
     EXPECT_EQ(shown.top3Ranks()[0]->name, "alpha");
-    EXPECT_EQ(shown.top3Ranks()[0]->score, 9000);
+    EXPECT_EQ(shown.top3Ranks()[0]->score, best);
     EXPECT_EQ(shown.top3Ranks()[0]->place, 1);
     EXPECT_EQ(shown.top3Ranks()[0]->avatar, 2);
     EXPECT_EQ(shown.top3Ranks()[1]->name, "charlie");
@@ -115,7 +124,7 @@ TEST_F(MapServerTest, TheRankingShowsOtherPlayersAsTheServerRanksThem) {
     EXPECT_EQ(shownText(findNode(firstRow, "textName")), "alpha");
     // The guest has no score here, so no neighbourhood row is the guest's.
     for (const auto& rank : shown.nearRanks()) {
-        EXPECT_NE(rank->name, "echo");
+        EXPECT_NE(rank->name, data().nickname);
     }
 }
 
