@@ -97,6 +97,9 @@ bool PlumoNetwork::sendData(const char* type, const std::vector<std::string>& ar
     send(type, std::move(*url), [this](const kite::HttpResponse& response) {
         if (screen(response, false)) {
             onHttpRequestCompleted(client_.get(), &response);
+        } else if (response.responseCode == 429) {
+            // The screen waiting for this reply hears a refusal, so it never stays stuck.
+            deliverRefusal(response);
         }
     });
     return true;
@@ -253,6 +256,15 @@ bool PlumoNetwork::screen(const kite::HttpResponse& response, bool quiet) {
     }
     keepSession(response);
     return true;
+}
+
+void PlumoNetwork::deliverRefusal(const kite::HttpResponse& response) {
+    std::string text = response.bodyText();
+    const auto reply = parseReply(text);
+    if (const auto type = reply ? replyType(*reply) : std::nullopt;
+        type && type == response.tag && !replySucceeded(*reply)) {
+        dispatchReply(*type, text);
+    }
 }
 
 void PlumoNetwork::keepSession(const kite::HttpResponse& response) {

@@ -15,7 +15,8 @@
 // kept in memory and in the settings store and sent with every later request in an
 // `Authorization: Bearer` header (never in a URL or a log line). A 401 reply means the session
 // is gone: it is forgotten and the game goes back to the title's log-in. A 429 (the server
-// asks to slow down) shows a short notice and dispatches nothing.
+// asks to slow down) shows a short notice, and the screen that waits hears the server's
+// refusal (SUCCESS false) so it can go on.
 
 #include <cstddef>
 #include <functional>
@@ -101,6 +102,8 @@ class PlumoNetwork {
     // client handles itself (401, 429), after handling it.
     bool screen(const kite::HttpResponse& response, bool quiet);
     void keepSession(const kite::HttpResponse& response);
+    // Hands a 429's own reply (SUCCESS false, of the request's TYPE) to the waiting screen.
+    void deliverRefusal(const kite::HttpResponse& response);
     void loseSession(bool quiet);
     void showConnectionError();
     // An engine error text without the server's address in it.

@@ -166,5 +166,25 @@ TEST_F(SessionClientTest, AnEndedSessionLeadsBackToTheLogIn) {
     EXPECT_TRUE(Globals::getInstance()->loadSessionToken().empty());
 }
 
+class SlowDownClientTest : public GameClientTest {
+  protected:
+    SlowDownClientTest()
+        : GameClientTest({"--trusted-network", "off", "--checks-per-minute", "1"}) {}
+};
+
+TEST_F(SlowDownClientTest, ASlowDownIsANoticeAndARefusalNotTheEnd) {
+    EXPECT_TRUE(succeeded(send("ID_CHECK", {"mina"})));
+    const json refused = send("ID_CHECK", {"joon"});  // no overlay, and the screen hears back
+    EXPECT_FALSE(succeeded(refused)) << refused;
+    EXPECT_NE(driver().director().getRunningScene()->getChildByName("tooManyRequestsNotice"),
+              nullptr);
+    for (int frame = 0; frame < 240; ++frame) {
+        driver().step();
+    }
+    EXPECT_EQ(driver().director().getRunningScene()->getChildByName("tooManyRequestsNotice"),
+              nullptr)
+        << "it goes by itself";
+}
+
 }  // namespace
 }  // namespace quibo::server::testing
