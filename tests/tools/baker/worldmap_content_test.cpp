@@ -280,6 +280,7 @@ TEST_F(MapContent, AnimationsEndInTheLooksTheMapHoldsThemAt) {
         {"images/worldmap/ani_cloud_new.csb", "cloud_0", 255, 0},
         {"images/worldmap/ani_cloud_new.csb", "cloud_6", 255, 0},
         {"images/worldmap/lock_open.csb", "spriteLock", 255, 0},
+        {"images/ui/result_star.csb", "spriteStar", 0, 255},
     };
     for (const Held& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.node);
@@ -313,6 +314,12 @@ TEST_F(MapContent, PopupsHoldEveryNodeTheMapFills) {
          {{"button_Start", 0}, {"button_Enter_Close", 1}, {"buttonRanking", -1}},
          {"sprite/spriteTalker", "sprite/spriteBalloon", "sprite/node_Star", "sprite/nodeTop3",
           "sprite/nodeNear"}},
+        {"images/ui/popup_mission_complete.csb",
+         {"textStage", "textTotal"},
+         {{"button_Close", 1}, {"button_Retry", 5}, {"button_NextStage", 6}},
+         {"spriteBG/spriteSuccessDeco", "spriteBG/spriteMissionSuccess",
+          "spriteBG/spriteMissionFail", "spriteBG/spriteStarHole_0", "spriteBG/spriteStarHole_1",
+          "spriteBG/spriteStarHole_2"}},
         {"images/ui/nodeBuyConfirm.csb",
          {"text", "textTitle"},
          {{"buttonClose", -1}, {"buttonConfirm", -1}},
