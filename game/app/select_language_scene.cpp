@@ -1,5 +1,6 @@
 #include "app/select_language_scene.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,39 @@ void SelectLanguageScene::loadPictures() {
     }
 }
 
+void SelectLanguageScene::loadTitlePictures() {
+    kite::TextureCache* cache = kite::TextureCache::getInstance();
+    if (cache == nullptr) {
+        return;
+    }
+    std::vector<std::string> pictures;
+    for (const char* file : kTitleSceneFiles) {
+        for (std::string& picture : kite::SceneReader::listPictures(file)) {
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) {
+                pictures.push_back(std::move(picture));
+            }
+        }
+    }
+    titlePicturesPending_ = pictures.size();
+    const kite::WeakPtr<SelectLanguageScene> self(this);
+    for (const std::string& picture : pictures) {
+        cache->addImageAsync(picture, [self](const kite::Ptr<kite::Texture>& texture) {
+            kite::Ptr<SelectLanguageScene> layer = self.lock();
+            if (!layer || layer->titlePicturesPending_ == 0) {
+                return;
+            }
+            --layer->titlePicturesPending_;
+            if (texture) {
+                layer->titlePictures_.push_back(texture);
+            }
+        });
+    }
+}
+
 void SelectLanguageScene::drawLanguageButtons() {
     drawn_ = true;
+    // Only now: the screen's own pictures go first on the decoding workers.
+    loadTitlePictures();
     kite::Ptr<kite::Node> root = kite::SceneReader::load(kLanguageSceneFile);
     if (!root) {
         return;  // the reader said why; the screen stays empty rather than failing
@@ -80,7 +112,10 @@ void SelectLanguageScene::selectLanguage(kite::Widget* sender, kite::TouchEventT
         code = kLanguageEnglish;
     }
     storeLanguage(code);
-    replaceSceneWithFade(TitleScene::createScene());
+    kite::Ptr<kite::Scene> title = TitleScene::createScene();
+    // Pictures still on their way arrive in the cache; those here stay for the title's life.
+    title->keepTextures(std::move(titlePictures_));
+    replaceSceneWithFade(std::move(title));
 }
 
 }  // namespace quibo

@@ -4,9 +4,11 @@
 // so that the window is not held up by them.
 
 #include <cstddef>
+#include <vector>
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
+#include "kite/core/texture.hpp"
 #include "kite/ui/widget.hpp"
 
 namespace quibo {
@@ -31,13 +33,19 @@ class SelectLanguageScene : public kite::Layer {
     // The screen's pictures are decoded off the main thread; the buttons appear once every
     // one of them has arrived (at once when the scene file names none).
     bool isDrawn() const { return drawn_; }
+    // The title's pictures, decoded while this screen waits for the choice and handed to the
+    // title's scene; true once every one has arrived.
+    bool hasTitlePictures() const { return drawn_ && titlePicturesPending_ == 0; }
 
   private:
     void loadPictures();
     void drawLanguageButtons();
+    void loadTitlePictures();
 
     Globals* globals_ = nullptr;
     std::size_t picturesPending_ = 0;
+    std::size_t titlePicturesPending_ = 0;
+    std::vector<kite::Ptr<kite::Texture>> titlePictures_;
     bool drawn_ = false;
 };
 

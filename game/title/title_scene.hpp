@@ -27,6 +27,11 @@ inline constexpr const char* kSignUpSceneFile = "images/title/nodeSignUp.csb";
 inline constexpr const char* kAvatarSceneFile = "images/title/nodeAvatar.csb";
 inline constexpr const char* kGuestWarningSceneFile = "images/title/nodeGuestWarning.csb";
 inline constexpr const char* kWarningPopupFile = "images/ui/node_warning.csb";
+// Every scene file the title builds from; the screen before it decodes their pictures while
+// the player reads it, so the title is up at once after the choice.
+inline constexpr const char* kTitleSceneFiles[] = {kTitleSceneFile,        kLoginSelectSceneFile,
+                                                   kSignUpSceneFile,       kAvatarSceneFile,
+                                                   kGuestWarningSceneFile, kWarningPopupFile};
 inline constexpr const char* kTitleMusic = "sound/bgm_title.mp3";
 inline constexpr const char* kCancelSound = "sound/fx_cancel.mp3";
 inline constexpr const char* kUpdateManifest = "manifest/project.manifest";

@@ -330,7 +330,24 @@ void bagIcon(cairo_t* cr, double cx, double cy, double r, Rgba color) {
     cairo_fill(cr);
 }
 
-// A round menu button of the map with its drawn icon (gear, bag or any stage icon).
+void giftIcon(cairo_t* cr, double cx, double cy, double r, Rgba color) {
+    setColor(cr, color);
+    roundedRect(cr, cx - r * 0.85, cy - r * 0.2, r * 1.7, r * 1.05, r * 0.12);
+    cairo_fill(cr);
+    roundedRect(cr, cx - r, cy - r * 0.55, r * 2.0, r * 0.4, r * 0.1);
+    cairo_fill(cr);
+    // The bow.
+    for (const double side : {-1.0, 1.0}) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx, cy - r * 0.55);
+        cairo_curve_to(cr, cx + side * r * 0.2, cy - r * 1.2, cx + side * r * 0.8, cy - r * 1.0, cx,
+                       cy - r * 0.55);
+        cairo_set_line_width(cr, r * 0.14);
+        cairo_stroke(cr);
+    }
+}
+
+// A round menu button of the map with its drawn icon (gear, bag, gift or any stage icon).
 Png drawMapButton(const RecipeFields& f) {
     const auto [w, h] = f.size("size");
     Canvas canvas(w, h);
@@ -351,6 +368,8 @@ Png drawMapButton(const RecipeFields& f) {
         gearIcon(cr, cx, cy, r, color);
     } else if (icon == "bag") {
         bagIcon(cr, cx, cy + r * 0.15, r, color);
+    } else if (icon == "gift") {
+        giftIcon(cr, cx, cy + r * 0.2, r, color);
     } else if (isIcon(icon)) {
         drawIcon(cr, icon, cx, cy, r, color);
     } else {

@@ -1,0 +1,107 @@
+// From the language choice to the title on the baked tree (QUIBO_BENCH_ASSETS=<Resources>):
+// building the title scene once the language screen has had a moment to decode its pictures,
+// starting the fade into it and drawing that first frame: the pause a player feels after the
+// choice.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/globals.hpp"
+#include "app/scene_flow.hpp"
+#include "app/select_language_scene.hpp"
+#include "data/game_data.hpp"
+#include "kite/audio/audio_engine.hpp"
+#include "kite/base/log.hpp"
+#include "kite/core/director.hpp"
+#include "kite/files/files.hpp"
+#include "kite/gfx/texture_cache.hpp"
+#include "kite/testing/driver.hpp"
+#include "title/title_scene.hpp"
+
+namespace {
+
+struct Start {
+    Start() {
+        kite::setLogSink([](std::string_view) {});
+        const char* baked = std::getenv("QUIBO_BENCH_ASSETS");
+        usable = baked != nullptr && *baked != '\0';
+        root = std::filesystem::temp_directory_path() /
+               ("quibo_title_bench_" + std::to_string(::getpid()));
+        const std::filesystem::path assets = usable ? std::filesystem::path(baked) : root;
+        std::filesystem::create_directories(root / "user");
+        kite::Files::instance().setAssetRoot(assets);
+        kite::Files::instance().setWritablePath(root / "user");
+        kite::AudioEngine::installNullInstance();
+        kite::testing::DriverOptions options;
+        options.assetRoot = assets.string();
+        // The desktop window's size, so pictures are stored at the scale a player sees.
+        options.windowWidth = 540;
+        options.windowHeight = 1170;
+        driver = std::make_unique<kite::testing::Driver>(options);
+        quibo::Globals::getInstance()->language = "en";
+        quibo::GameData::getInstance()->loadLanguage("en");
+    }
+    ~Start() {
+        driver.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    bool usable = false;
+    std::filesystem::path root;
+    std::unique_ptr<kite::testing::Driver> driver;
+};
+
+Start& shared() {
+    static Start s;
+    return s;
+}
+
+// A player reads the language screen for a moment; meanwhile its workers decode the title's
+// pictures. Bounded: a tree without them is measured as it is.
+void waitForTitlePictures(kite::testing::Driver& driver) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        driver.step();
+        auto* layer = quibo::screenLayerOf<quibo::SelectLanguageScene>(driver.scene());
+        if (layer != nullptr && layer->hasTitlePictures()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Each round starts on a fresh language screen, with only the pictures it holds in the cache,
+// and ends once the fade into the title has drawn its first frame.
+void BM_LanguageChoiceToTitle(benchmark::State& state) {
+    Start& s = shared();
+    if (!s.usable) {
+        state.SkipWithError("set QUIBO_BENCH_ASSETS to a baked asset tree");
+        return;
+    }
+    kite::Director& director = s.driver->director();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.driver->runScene(quibo::SelectLanguageScene::createScene());
+        waitForTitlePictures(*s.driver);
+        if (kite::TextureCache* cache = kite::TextureCache::getInstance()) {
+            cache->removeUnusedTextures();
+        }
+        state.ResumeTiming();
+        quibo::replaceSceneWithFade(quibo::TitleScene::createScene());
+        s.driver->step();
+        director.drawFrame(false);
+    }
+}
+BENCHMARK(BM_LanguageChoiceToTitle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
