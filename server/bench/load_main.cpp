@@ -233,6 +233,43 @@ Result summarize(std::vector<double> micros, double seconds) {
     return r;
 }
 
+// Median time of `count` log-ins with a wrong password, one after another on one connection.
+double medianFailedLogIn(int port, const std::string& id, int count) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    beast::error_code ec;
+    socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
+    std::vector<double> millis;
+    beast::flat_buffer buffer;
+    for (int i = 0; i < count && !ec; ++i) {
+        http::request<http::empty_body> request(http::verb::post,
+                                                "/login/?id=" + id + "&passwd=wrong", 11);
+        request.set(http::field::host, "127.0.0.1");
+        const auto start = Clock::now();
+        http::write(socket, request, ec);
+        http::response<http::string_body> response;
+        if (!ec) {
+            http::read(socket, buffer, response, ec);
+        }
+        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (millis.empty()) {
+        return 0;
+    }
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+// A failed log-in takes as long for an ID that exists as for one that does not, so its time
+// tells nobody which IDs exist. Three tries each: the delays that follow are answered at once
+// and would only blur the figure.
+void compareFailedLogIns(int port) {
+    const double known = medianFailedLogIn(port, loginId(kMembers - 1), 3);
+    const double unknown = medianFailedLogIn(port, "nobody", 3);
+    std::printf("failed LOGIN, median of 3: known ID %.1f ms, unknown ID %.1f ms\n", known,
+                unknown);
+}
+
 // `o.connections` connections of requests, plus (against the game) the log-in connections.
 std::vector<Samples> run(int port, const Options& o, bool fixed) {
     const int total = o.connections + (fixed ? 0 : o.loginConnections);
@@ -371,6 +408,7 @@ int main(int argc, char** argv) {
         std::printf("mix / fixed throughput: %.2f (aim 0.50 or more); mix p99 %.3f ms (aim < 5)\n",
                     f.perSecond > 0 ? m.perSecond / f.perSecond : 0.0, m.p99);
         std::printf("errors: %ld, refused by the rules: %ld\n", errors, refused);
+        compareFailedLogIns(gamePort);
         status = 0;
     } else {
         std::fprintf(stderr, "a server did not start\n");
