@@ -1,6 +1,7 @@
 #include "session_table.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "autologin_token.hpp"
 
@@ -10,13 +11,18 @@ SessionTable::SessionTable(Storage& storage, std::int64_t lifetimeSeconds)
     : storage_(storage), lifetime_(lifetimeSeconds) {}
 
 void SessionTable::load(std::int64_t now) {
+    std::vector<std::string> ended;
     storage_.forEachSession([&](const StoredSession& stored) {
         if (stored.lastUsed + lifetime_ > now) {
             add(stored.digest, Entry{stored.accountId, stored.lastUsed, stored.lastUsed});
         } else {
-            storage_.deleteSession(stored.digest);
+            ended.push_back(stored.digest);
         }
     });
+    // Removed once the reading is done: a table is not changed while it is being read.
+    for (const std::string& digest : ended) {
+        storage_.deleteSession(digest);
+    }
 }
 
 std::optional<std::string> SessionTable::open(std::int64_t accountId, std::int64_t now) {

@@ -90,6 +90,13 @@ TEST_F(SessionTest, ASessionLastsWhileItIsUsed) {
     EXPECT_EQ(as(session, "/plus_bulb/?id=mina").status, 401);
 }
 
+TEST_F(SessionTest, SessionsOutliveARestart) {
+    const std::string session = sessionOf(signUp("mina", "right", "nick1"));
+    ASSERT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_EQ(as(session, "/plus_bulb/?id=mina").status, 200);
+}
+
 TEST_F(SessionTest, OnlyTheGuestsOwnSessionJoinsIt) {
     const json made = guest();
     const std::string guestId = made["ID"];
