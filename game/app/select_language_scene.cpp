@@ -53,6 +53,7 @@ void SelectLanguageScene::loadPictures() {
 }
 
 void SelectLanguageScene::loadTitlePictures() {
+    titlePicturesAsked_ = true;
     kite::TextureCache* cache = kite::TextureCache::getInstance();
     if (cache == nullptr) {
         return;
@@ -83,8 +84,8 @@ void SelectLanguageScene::loadTitlePictures() {
 
 void SelectLanguageScene::drawLanguageButtons() {
     drawn_ = true;
-    // Only now: the screen's own pictures go first on the decoding workers.
-    loadTitlePictures();
+    // Once the screen is up: its own pictures and its first frame go first.
+    scheduleOnce([this](float) { loadTitlePictures(); }, kTitlePicturesDelay, "titlePictures");
     kite::Ptr<kite::Node> root = kite::SceneReader::load(kLanguageSceneFile);
     if (!root) {
         return;  // the reader said why; the screen stays empty rather than failing

@@ -20,6 +20,8 @@ inline constexpr const char* kSelectSound = "sound/fx_select.mp3";
 // The tags the scene file gives the two buttons.
 inline constexpr int kTagKorean = 0;
 inline constexpr int kTagEnglish = 1;
+// Seconds after the buttons appear before the title's pictures are decoded.
+inline constexpr float kTitlePicturesDelay = 0.3F;
 
 class SelectLanguageScene : public kite::Layer {
   public:
@@ -35,7 +37,7 @@ class SelectLanguageScene : public kite::Layer {
     bool isDrawn() const { return drawn_; }
     // The title's pictures, decoded while this screen waits for the choice and handed to the
     // title's scene; true once every one has arrived.
-    bool hasTitlePictures() const { return drawn_ && titlePicturesPending_ == 0; }
+    bool hasTitlePictures() const { return titlePicturesAsked_ && titlePicturesPending_ == 0; }
 
   private:
     void loadPictures();
@@ -44,6 +46,7 @@ class SelectLanguageScene : public kite::Layer {
 
     Globals* globals_ = nullptr;
     std::size_t picturesPending_ = 0;
+    bool titlePicturesAsked_ = false;
     std::size_t titlePicturesPending_ = 0;
     std::vector<kite::Ptr<kite::Texture>> titlePictures_;
     bool drawn_ = false;
