@@ -2,20 +2,15 @@
 // frame mid-cascade with drawing.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/globals.hpp"
+#include "baked_bench_engine.hpp"
 #include "data/game_data.hpp"
-#include "kite/audio/audio_engine.hpp"
-#include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
-#include "kite/files/files.hpp"
 #include "kite/testing/driver.hpp"
 #include "stage/game_scene.hpp"
 
@@ -48,23 +43,10 @@ void setBoard(GameScene& game, const std::vector<std::string>& board) {
 }
 
 // One engine and one stage for every benchmark of the run.
-struct Stage {
-    Stage() {
-        kite::setLogSink([](std::string_view) {});
-        root = std::filesystem::temp_directory_path() /
-               ("quibo_stage_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "assets");
-        // With QUIBO_BENCH_ASSETS naming a baked asset tree the stage draws its real pictures;
-        // otherwise every picture is the engine's placeholder.
-        const char* baked = std::getenv("QUIBO_BENCH_ASSETS");
-        const std::filesystem::path assets =
-            baked != nullptr && *baked != '\0' ? std::filesystem::path(baked) : root / "assets";
-        kite::Files::instance().setAssetRoot(assets);
-        kite::Files::instance().setWritablePath(root / "user");
-        kite::AudioEngine::installNullInstance();
-        kite::testing::DriverOptions options;
-        options.assetRoot = assets.string();
-        driver = std::make_unique<kite::testing::Driver>(options);
+// With QUIBO_BENCH_ASSETS naming a baked asset tree the stage draws its real pictures;
+// otherwise every picture is the engine's placeholder.
+struct Stage : quibo::bench::BakedBenchEngine {
+    Stage() : BakedBenchEngine("stage_bench") {
         quibo::Globals::getInstance();
         auto* data = quibo::GameData::getInstance();
         auto record = kite::make<quibo::StageData>();
@@ -76,11 +58,6 @@ struct Stage {
         game = GameScene::fromScene(scene.get());
         driver->runScene(scene);
         idle();
-    }
-    ~Stage() {
-        driver.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
     void idle() {
         for (int frame = 0; frame < 600 && game->gameState != quibo::STATE_IDLE; ++frame) {
@@ -95,8 +72,6 @@ struct Stage {
         game->gameState = quibo::STATE_SWAP;
     }
 
-    std::filesystem::path root;
-    std::unique_ptr<kite::testing::Driver> driver;
     kite::Ptr<kite::Scene> scene;
     GameScene* game = nullptr;
 };

@@ -4,59 +4,36 @@
 // choice.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/globals.hpp"
 #include "app/scene_flow.hpp"
 #include "app/select_language_scene.hpp"
+#include "baked_bench_engine.hpp"
 #include "data/game_data.hpp"
-#include "kite/audio/audio_engine.hpp"
-#include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
-#include "kite/files/files.hpp"
 #include "kite/gfx/texture_cache.hpp"
 #include "kite/testing/driver.hpp"
 #include "title/title_scene.hpp"
 
 namespace {
 
-struct Start {
-    Start() {
-        kite::setLogSink([](std::string_view) {});
-        const char* baked = std::getenv("QUIBO_BENCH_ASSETS");
-        usable = baked != nullptr && *baked != '\0';
-        root = std::filesystem::temp_directory_path() /
-               ("quibo_title_bench_" + std::to_string(::getpid()));
-        const std::filesystem::path assets = usable ? std::filesystem::path(baked) : root;
-        std::filesystem::create_directories(root / "user");
-        kite::Files::instance().setAssetRoot(assets);
-        kite::Files::instance().setWritablePath(root / "user");
-        kite::AudioEngine::installNullInstance();
-        kite::testing::DriverOptions options;
-        options.assetRoot = assets.string();
-        // The desktop window's size, so pictures are stored at the scale a player sees.
-        options.windowWidth = 540;
-        options.windowHeight = 1170;
-        driver = std::make_unique<kite::testing::Driver>(options);
+// The desktop window's size, so pictures are stored at the scale a player sees.
+kite::testing::DriverOptions desktopWindow() {
+    kite::testing::DriverOptions options;
+    options.windowWidth = 540;
+    options.windowHeight = 1170;
+    return options;
+}
+
+struct Start : quibo::bench::BakedBenchEngine {
+    Start() : BakedBenchEngine("title_bench", desktopWindow()) {
         quibo::Globals::getInstance()->language = "en";
         quibo::GameData::getInstance()->loadLanguage("en");
     }
-    ~Start() {
-        driver.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
-    bool usable = false;
-    std::filesystem::path root;
-    std::unique_ptr<kite::testing::Driver> driver;
 };
 
 Start& shared() {
@@ -82,7 +59,7 @@ void waitForTitlePictures(kite::testing::Driver& driver) {
 // and ends once the fade into the title has drawn its first frame.
 void BM_LanguageChoiceToTitle(benchmark::State& state) {
     Start& s = shared();
-    if (!s.usable) {
+    if (!s.baked()) {
         state.SkipWithError("set QUIBO_BENCH_ASSETS to a baked asset tree");
         return;
     }

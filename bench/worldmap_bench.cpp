@@ -3,21 +3,15 @@
 // frame of scrolling with drawing.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 
 #include "app/globals.hpp"
 #include "app/scene_flow.hpp"
+#include "baked_bench_engine.hpp"
 #include "data/game_data.hpp"
-#include "kite/audio/audio_engine.hpp"
-#include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
-#include "kite/files/files.hpp"
 #include "kite/gfx/sprite.hpp"
 #include "kite/testing/driver.hpp"
 #include "worldmap/world_map_scene.hpp"
@@ -26,21 +20,8 @@ namespace {
 
 using quibo::WorldMapScene;
 
-struct Map {
-    Map() {
-        kite::setLogSink([](std::string_view) {});
-        const char* baked = std::getenv("QUIBO_BENCH_ASSETS");
-        usable = baked != nullptr && *baked != '\0';
-        root = std::filesystem::temp_directory_path() /
-               ("quibo_worldmap_bench_" + std::to_string(::getpid()));
-        const std::filesystem::path assets = usable ? std::filesystem::path(baked) : root;
-        std::filesystem::create_directories(root / "user");
-        kite::Files::instance().setAssetRoot(assets);
-        kite::Files::instance().setWritablePath(root / "user");
-        kite::AudioEngine::installNullInstance();
-        kite::testing::DriverOptions options;
-        options.assetRoot = assets.string();
-        driver = std::make_unique<kite::testing::Driver>(options);
+struct Map : quibo::bench::BakedBenchEngine {
+    Map() : BakedBenchEngine("worldmap_bench") {
         quibo::Globals::getInstance()->language = "en";
         quibo::GameData* data = quibo::GameData::getInstance();
         data->loadLanguage("en");
@@ -53,15 +34,7 @@ struct Map {
         }
         map = quibo::screenLayerOf<WorldMapScene>(driver->scene());
     }
-    ~Map() {
-        driver.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
 
-    bool usable = false;
-    std::filesystem::path root;
-    std::unique_ptr<kite::testing::Driver> driver;
     WorldMapScene* map = nullptr;
 };
 
@@ -84,7 +57,7 @@ void addPictures(kite::Node* node, std::set<const kite::Texture*>& seen, double&
 }
 
 bool ready(benchmark::State& state, const Map& m) {
-    if (!m.usable || m.map == nullptr || m.map->scrollView() == nullptr) {
+    if (!m.baked() || m.map == nullptr || m.map->scrollView() == nullptr) {
         state.SkipWithError("set QUIBO_BENCH_ASSETS to a baked asset tree with the map");
         return false;
     }
