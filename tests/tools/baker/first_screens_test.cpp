@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "baked_scene_fixture.hpp"
 #include "kite/core/director.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/scenes/scene_reader.hpp"
@@ -16,31 +17,8 @@
 
 namespace {
 
-class FirstScreens : public ::testing::Test {
-  protected:
-    static kite::testing::DriverOptions options() {
-        kite::testing::DriverOptions o;
-        o.assetRoot = QUIBO_RESOURCES_DIR;
-        return o;
-    }
-
-    // The scene file at the window centre, as the game places every screen's file.
-    kite::Node* show(const std::string& file) {
-        auto root = kite::SceneReader::load(file);
-        EXPECT_TRUE(root) << file;
-        if (!root) {
-            return nullptr;
-        }
-        auto scene = kite::Scene::create();
-        root->setPosition({600, 1300});
-        scene->addChild(root);
-        driver_.runScene(scene);
-        driver_.step();
-        return root.get();
-    }
-
-    kite::testing::Driver driver_{options()};
-};
+// Scene files at the window centre, as the game places every screen's file.
+using FirstScreens = quibo::testing::BakedSceneTest;
 
 TEST_F(FirstScreens, LanguageButtonsCarryTheirTagsAndAnswerATouch) {
     kite::Node* root = show("images/title/node_language.csb");

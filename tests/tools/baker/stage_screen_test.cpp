@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "baked_scene_fixture.hpp"
 #include "data/table_records.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/files/files.hpp"
@@ -46,39 +47,10 @@ std::string numbered(const char* pattern, int a, int b = 0) {
     return text;
 }
 
-class StageContent : public ::testing::Test {
+class StageContent : public quibo::testing::BakedSceneTest {
   protected:
-    static kite::testing::DriverOptions options() {
-        kite::testing::DriverOptions o;
-        o.assetRoot = QUIBO_RESOURCES_DIR;
-        return o;
-    }
-
-    // A scene file shown as the game shows it, at the window centre; the frame is drawn so
-    // every picture is looked up.
-    kite::Node* show(const std::string& file) {
-        kite::TextureCache::getInstance()->clearFailedLookups();
-        auto root = kite::SceneReader::load(file);
-        EXPECT_TRUE(root) << file;
-        if (!root) {
-            return nullptr;
-        }
-        auto scene = kite::Scene::create();
-        root->setAnchorPoint({0.5F, 0.5F});
-        root->setPosition({600, 1300});
-        scene->addChild(root);
-        driver_.runScene(scene);
-        driver_.step();
-        fs::path shot =
-            fs::temp_directory_path() / ("quibo_stage_" + std::to_string(getpid()) + ".png");
-        EXPECT_TRUE(driver_.screenshot(shot.string()));
-        fs::remove(shot);
-        EXPECT_EQ(kite::TextureCache::getInstance()->failedLookups(), std::vector<std::string>{})
-            << file;
-        return root.get();
-    }
-
-    kite::testing::Driver driver_{options()};
+    // A scene file shown as the game shows it, at the window centre, with every picture found.
+    kite::Node* show(const std::string& file) { return showComplete(file, {.centred = true}); }
 };
 
 template <typename T>

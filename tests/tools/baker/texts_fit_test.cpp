@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bake_fixture.hpp"
+#include "baked_scene_fixture.hpp"
 #include "data/localization.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/files/files.hpp"
@@ -87,33 +88,15 @@ kite::Rect coveredBy(const kite::Label& label) {
                             text.width, text.height});
 }
 
-class TextsFit : public ::testing::Test {
+class TextsFit : public quibo::testing::BakedSceneTest {
   protected:
-    static kite::testing::DriverOptions options() {
-        kite::testing::DriverOptions o;
-        o.assetRoot = QUIBO_RESOURCES_DIR;
-        return o;
-    }
-
     // The scene file at the window centre, as the game places it.
     kite::Node* show(const std::string& file) {
-        kite::Ptr<kite::Node> root = kite::SceneReader::load(file);
-        if (!root) {
-            return nullptr;
-        }
-        auto scene = kite::Scene::create();
-        root->setAnchorPoint({0.5F, 0.5F});
-        root->setPosition({600, 1300});
-        scene->addChild(root);
-        driver_.runScene(scene);
-        driver_.step();
-        return root.get();
+        return BakedSceneTest::show(file, {.centred = true});
     }
 
     void expectFits(const std::string& file, const char* textNode, const char* pictureNode,
                     const std::string& shown);
-
-    kite::testing::Driver driver_{options()};
 };
 
 kite::Label* labelOf(kite::Node* node, const std::string& text) {

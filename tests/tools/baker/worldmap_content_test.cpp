@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "baked_scene_fixture.hpp"
 #include "data/localization.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/files/files.hpp"
@@ -65,35 +66,11 @@ T* below(kite::Node* parent, const std::string& name) {
     return parent == nullptr ? nullptr : dynamic_cast<T*>(parent->findDescendantByName(name));
 }
 
-class MapContent : public ::testing::Test {
+class MapContent : public quibo::testing::BakedSceneTest {
   protected:
-    static kite::testing::DriverOptions options() {
-        kite::testing::DriverOptions o;
-        o.assetRoot = QUIBO_RESOURCES_DIR;
-        return o;
-    }
-
-    // The scene file in a running scene, drawn once so every picture is looked up; none may
-    // be missing.
+    // The scene file in a running scene, with every picture found.
     kite::Node* show(const std::string& file) {
-        kite::TextureCache::getInstance()->clearFailedLookups();
-        auto root = kite::SceneReader::load(file);
-        EXPECT_TRUE(root) << file;
-        if (!root) {
-            return nullptr;
-        }
-        auto scene = kite::Scene::create();
-        root->setPosition({600, 0});
-        scene->addChild(root);
-        driver_.runScene(scene);
-        driver_.step();
-        const fs::path shot =
-            fs::temp_directory_path() / ("quibo_map_" + std::to_string(getpid()) + ".png");
-        EXPECT_TRUE(driver_.screenshot(shot.string()));
-        fs::remove(shot);
-        EXPECT_EQ(kite::TextureCache::getInstance()->failedLookups(), std::vector<std::string>{})
-            << file;
-        return root.get();
+        return showComplete(file, {.position = {600.0F, 0.0F}});
     }
 
     // The children of the named group inside the scroll view, in child order.
@@ -123,7 +100,6 @@ class MapContent : public ::testing::Test {
 
     kite::Vec2 stageAt(int j) const { return stages_[static_cast<std::size_t>(j)]->getPosition(); }
 
-    kite::testing::Driver driver_{options()};
     kite::Node* map_ = nullptr;
     kite::ScrollView* scroll_ = nullptr;
     std::vector<kite::Node*> stages_;
