@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/globals.hpp"
+#include "baked_stage_fixture.hpp"
 #include "data/data_set.hpp"
 #include "data/game_data.hpp"
 #include "kite/audio/audio_engine.hpp"
@@ -21,7 +22,6 @@
 #include "kite/testing/driver.hpp"
 #include "stage/fall_rule.hpp"
 #include "stage/game_scene.hpp"
-#include "support/baked_game_fixture.hpp"
 
 namespace quibo {
 namespace {
@@ -112,41 +112,11 @@ std::vector<Cell> pieceTraps(const Holes& holes) {
     return traps;
 }
 
-class BakedLandsTest : public testing::BakedGame {
+class BakedLandsTest : public testing::BakedStage {
   protected:
     void SetUp() override {
-        BakedGame::SetUp();
-        kite::testing::DriverOptions options;
-        options.assetRoot = QUIBO_RESOURCES_DIR;
-        options.seed = 20;
-        driver_ = std::make_unique<kite::testing::Driver>(options);
-        Globals::getInstance()->language = "en";
-        data_ = GameData::getInstance();
-    }
-    void TearDown() override {
-        scene_.reset();
-        BakedGame::TearDown();
-    }
-
-    // `cleared`: stages the player has cleared; a cleared stage is replayed without tutorial.
-    GameScene* open(int stage, int cleared = kStageCount) {
-        data_->clearedStages = cleared;
-        data_->nowStage = stage;
-        data_->nowLand = stage / 10;
-        data_->findStageData();
-        scene_ = GameScene::createScene();
-        GameScene* game = GameScene::fromScene(scene_.get());
-        if (game != nullptr) {
-            driver_->runScene(scene_);
-        }
-        return game;
-    }
-
-    // Steps until the player may move (or ten seconds pass).
-    void settle(const GameScene& game) {
-        for (int frame = 0; frame < 600 && game.gameState != STATE_IDLE; ++frame) {
-            driver_->step();
-        }
+        BakedStage::SetUp();
+        startEngine(20);
     }
 
     // Drags the first block that lines up three (the way the stage itself looks for a move)
@@ -249,9 +219,6 @@ class BakedLandsTest : public testing::BakedGame {
         const int byTime = s.timeLimit == -1 ? s.moveLimit : s.timeLimit / 4;
         return s.moveLimit == -1 ? byTime : std::min(s.moveLimit, byTime);
     }
-
-    kite::Ptr<kite::Scene> scene_;
-    GameData* data_ = nullptr;
 };
 
 // One stage of each land, of mixed missions, limits, shapes and special blocks, and its skill.

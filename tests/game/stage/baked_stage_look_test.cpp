@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/globals.hpp"
+#include "baked_stage_fixture.hpp"
 #include "data/game_data.hpp"
 #include "kite/core/director.hpp"
 #include "kite/gfx/label_atlas.hpp"
 #include "kite/gfx/sprite.hpp"
 #include "kite/testing/driver.hpp"
 #include "stage/game_scene.hpp"
-#include "support/baked_game_fixture.hpp"
 
 #ifdef QUIBO_RESOURCES_DIR
 
@@ -45,36 +45,18 @@ std::string describe(const kite::Rect& r) {
            std::to_string(r.maxX()) + ", " + std::to_string(r.maxY()) + ")";
 }
 
-class BakedStageLook : public testing::BakedGame {
+class BakedStageLook : public testing::BakedStage {
   protected:
     void SetUp() override {
-        BakedGame::SetUp();
-        kite::testing::DriverOptions options;
-        options.assetRoot = QUIBO_RESOURCES_DIR;
-        options.seed = 7;
-        driver_ = std::make_unique<kite::testing::Driver>(options);
-        Globals::getInstance()->language = "en";
-        data_ = GameData::getInstance();
-    }
-    void TearDown() override {
-        scene_.reset();
-        BakedGame::TearDown();
+        BakedStage::SetUp();
+        startEngine(7);
     }
 
     // A cleared stage, so that no tutorial comes in between, run until the player may move.
-    GameScene* open(int stage) {
-        data_->clearedStages = kStageCount;
-        data_->nowStage = stage;
-        data_->nowLand = stage / 10;
-        data_->findStageData();
-        scene_ = GameScene::createScene();
-        GameScene* game = GameScene::fromScene(scene_.get());
-        if (game == nullptr) {
-            return nullptr;
-        }
-        driver_->runScene(scene_);
-        for (int frame = 0; frame < 600 && game->gameState != STATE_IDLE; ++frame) {
-            driver_->step();
+    GameScene* openToPlay(int stage) {
+        GameScene* game = open(stage);
+        if (game != nullptr) {
+            settle(*game);
         }
         return game;
     }
@@ -85,13 +67,10 @@ class BakedStageLook : public testing::BakedGame {
         const kite::Size size = director.getVisibleSize();
         return {origin.x, origin.y, size.width, size.height};
     }
-
-    kite::Ptr<kite::Scene> scene_;
-    GameData* data_ = nullptr;
 };
 
 TEST_F(BakedStageLook, TimeBonusKeepsItsColoursAndLeavesTheScoreReadable) {
-    GameScene* game = open(5);  // time only
+    GameScene* game = openToPlay(5);  // time only
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->timeGauge);
     ASSERT_TRUE(game->scoreLabel);
@@ -155,7 +134,7 @@ std::vector<kite::Node*> pictures(GameScene& game) {
 class SkillPictures : public BakedStageLook, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SkillPictures, StayOnTheScreen) {
-    GameScene* game = open(GetParam());
+    GameScene* game = openToPlay(GetParam());
     ASSERT_NE(game, nullptr);
     game->skillGauge = 100;
     game->glowSKillButton();
@@ -182,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Lands, SkillPictures,
                          });
 
 TEST_F(BakedStageLook, FeverBannerStaysOnTheScreen) {
-    GameScene* game = open(6);
+    GameScene* game = openToPlay(6);
     ASSERT_NE(game, nullptr);
     game->drawFeverStart();
     int seen = 0;
@@ -198,7 +177,7 @@ TEST_F(BakedStageLook, FeverBannerStaysOnTheScreen) {
 }
 
 TEST_F(BakedStageLook, ScoreLabelsOfNeighbouringBlocksStayApart) {
-    GameScene* game = open(6);
+    GameScene* game = openToPlay(6);
     ASSERT_NE(game, nullptr);
     // The plain score of a removal (10) and the highest combo's (200), three in a row.
     for (const int combo : {0, 4}) {

@@ -11,13 +11,13 @@
 #include "app/app_delegate.hpp"
 #include "app/globals.hpp"
 #include "app/scene_flow.hpp"
+#include "baked_stage_fixture.hpp"
 #include "data/game_data.hpp"
 #include "kite/core/director.hpp"
 #include "kite/files/missing_assets.hpp"
 #include "kite/ui/label.hpp"
 #include "stage/game_scene.hpp"
 #include "stage/mission_layout.hpp"
-#include "support/baked_game_fixture.hpp"
 
 namespace quibo {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 constexpr float kRimRoom = 24.0F;
 constexpr float kEdgeRoom = 6.0F;
 
-class BakedMissionBarTest : public testing::BakedGame {
+class BakedMissionBarTest : public testing::BakedStage {
   protected:
     // Opens `stage` as a replay (no tutorial), its record changed by `change` first.
     GameScene* openStage(int stage, const std::function<void(StageData&)>& change) {
@@ -38,18 +38,7 @@ class BakedMissionBarTest : public testing::BakedGame {
                 change(*record);
             }
         }
-        for (int frame = 0; frame < 60 * 60; ++frame) {
-            auto* game = screenLayerOf<GameScene>(driver_->director().getRunningScene());
-            if (game != nullptr && game->gameState == STATE_IDLE &&
-                dynamic_cast<kite::TransitionFade*>(driver_->director().getRunningScene()) ==
-                    nullptr) {
-                driver_->advance(1.0);
-                return game;
-            }
-            driver_->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return nullptr;
+        return waitForStage([](const GameScene& game) { return game.gameState == STATE_IDLE; });
     }
 
     // What the mission put on the bar.

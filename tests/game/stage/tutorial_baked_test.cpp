@@ -8,34 +8,23 @@
 
 #include "app/app_delegate.hpp"
 #include "app/scene_flow.hpp"
+#include "baked_stage_fixture.hpp"
 #include "kite/core/director.hpp"
 #include "kite/files/missing_assets.hpp"
 #include "stage/game_scene.hpp"
 #include "stage/tutorial_layer.hpp"
 #include "story/dialog_layer.hpp"
-#include "support/baked_game_fixture.hpp"
 
 namespace quibo::testing {
 namespace {
 
-class BakedTutorialTest : public BakedGame {
+class BakedTutorialTest : public BakedStage {
   protected:
     // Steps until the first stage has made its entrance (pictures load on worker threads, so
     // this polls in real time as well).
     GameScene* openFirstStage() {
         launch(LaunchOptions{.language = "kr", .stage = 0});
-        for (int frame = 0; frame < 60 * 60; ++frame) {
-            auto* game = screenLayerOf<GameScene>(driver_->director().getRunningScene());
-            if (game != nullptr && game->tutorialLayer() != nullptr &&
-                dynamic_cast<kite::TransitionFade*>(driver_->director().getRunningScene()) ==
-                    nullptr) {
-                driver_->advance(1.0);
-                return game;
-            }
-            driver_->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return nullptr;
+        return waitForStage([](const GameScene& game) { return game.tutorialLayer() != nullptr; });
     }
 
     static std::pair<int, int> cellOf(const GameScene& game, const PuzzleBlock* block) {
