@@ -35,6 +35,7 @@
 #include "server_process.hpp"
 #include "support/game_fixture.hpp"
 #include "support/recording_host.hpp"
+#include "support/screen_probes.hpp"
 #include "title/title_scene.hpp"
 #include "title/title_widgets.hpp"
 
@@ -121,28 +122,11 @@ class TitleTest : public FreshGame {
     kite::SettingsStore stored() const {
         return kite::SettingsStore(userFolder() / kSettingsFileName);
     }
-    kite::NullAudioBackend& audio() {
-        return dynamic_cast<kite::NullAudioBackend&>(kite::AudioEngine::instance().backend());
-    }
-    std::size_t soundsPlayed(const std::string& file) {
-        std::size_t count = 0;
-        for (const auto& call : audio().callsOf("playEffect")) {
-            count += call.key.find(file) != std::string::npos ? 1U : 0U;
-        }
-        return count;
-    }
+    kite::NullAudioBackend& audio() { return recordedAudio(); }
+    std::size_t soundsPlayed(const std::string& file) { return effectsPlayed(file); }
 
     // Steps frames until `done` holds; false when it does not within ten seconds.
-    bool stepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            driver_->step();
-        }
-        return true;
-    }
+    bool stepUntil(const std::function<bool()>& done) { return testing::stepUntil(*driver_, done); }
     // Every request sent has had its reply handled.
     bool settle() {
         return stepUntil([] { return PlumoNetwork::getInstance()->pendingRequests() == 0; });

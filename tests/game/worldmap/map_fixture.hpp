@@ -29,6 +29,7 @@
 #include "net/server_settings.hpp"
 #include "support/game_fixture.hpp"
 #include "support/recording_host.hpp"
+#include "support/screen_probes.hpp"
 #include "title/title_widgets.hpp"
 #include "worldmap/world_map_scene.hpp"
 
@@ -93,26 +94,11 @@ class MapTest : public FreshGame {
     WorldMapScene* map() { return screenLayerOf<WorldMapScene>(driver_->scene()); }
 
     kite::testing::Driver& driver() { return *driver_; }
-    kite::NullAudioBackend& audio() {
-        return dynamic_cast<kite::NullAudioBackend&>(kite::AudioEngine::instance().backend());
-    }
-    std::size_t soundsPlayed(const std::string& file) {
-        std::size_t count = 0;
-        for (const auto& call : audio().callsOf("playEffect")) {
-            count += call.key.find(file) != std::string::npos ? 1U : 0U;
-        }
-        return count;
-    }
+    kite::NullAudioBackend& audio() { return recordedAudio(); }
+    std::size_t soundsPlayed(const std::string& file) { return effectsPlayed(file); }
 
     bool stepUntil(const std::function<bool()>& done, int seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            driver_->step();
-        }
-        return true;
+        return testing::stepUntil(*driver_, done, seconds);
     }
     void stepSeconds(float seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0F); ++frame) {
