@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "canvas.hpp"
+#include "invention_kinds.hpp"
 #include "map_kinds.hpp"
 #include "motifs.hpp"
 #include "number_font.hpp"
@@ -222,6 +223,9 @@ PictureDrawer pictureDrawer(std::string_view kind) {
         return drawer;
     }
     if (PictureDrawer drawer = mapPictureDrawer(kind)) {
+        return drawer;
+    }
+    if (PictureDrawer drawer = inventionPictureDrawer(kind)) {
         return drawer;
     }
     return stagePictureDrawer(kind);
