@@ -108,11 +108,14 @@ class PairingGameScene : public kite::Layer {
     bool touchBox(kite::Vec2 point);
     int findCard(kite::Vec2 point) const;
     void giveBackMap();
+    void enableTouches(bool on);
 
     Globals* globals = nullptr;
     GameData* gameData = nullptr;
     kite::Ptr<kite::Node> sceneNode;
     std::vector<kite::Ptr<kite::Sprite>> cards;
+    // The picture number of each card, in the order of `cards` (a found card's tag is 55).
+    std::vector<int> cardFaces;
     std::vector<kite::Ptr<kite::Sprite>> boxes;
     // The nodes that fade in with the boxes.
     std::vector<kite::Ptr<kite::Node>> boxPhaseNodes;
