@@ -100,20 +100,58 @@ TEST_F(SessionTest, SessionsOutliveARestart) {
 TEST_F(SessionTest, OnlyTheGuestsOwnSessionJoinsIt) {
     const json made = guest();
     const std::string guestId = made["ID"];
+    const std::string expired = sessionOf(made);
+    advanceClock(31 * 86400);  // the guest's first session ends unused
+    const json back = login(guestId, made["AUTOLOGIN_TOKEN"]);
+    const std::string own = sessionOf(back);
+    ASSERT_EQ(own.size(), 43u) << back;
     const std::string stranger = sessionOf(signUp("joon", "right", "nick2"));
+    const std::string forged = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     const std::string join =
         "/guest_join/?guestid=" + guestId + "&id=mina&passwd=right&nickname=nick1&avatar=1";
-    for (const std::string& session : {std::string(), stranger}) {
+    for (const std::string& session : {std::string(), forged, expired, stranger}) {
         const Answer refused = as(session, join);
-        EXPECT_EQ(refused.status, 401) << refused.text;
+        EXPECT_EQ(refused.status, 401) << "with '" << session << "': " << refused.text;
+        EXPECT_EQ(refused.body.value("TYPE", ""), "GUEST_JOIN") << refused.text;
         EXPECT_FALSE(refused.body.contains("ID")) << refused.text;
     }
     EXPECT_EQ(login(guestId, made["AUTOLOGIN_TOKEN"])["ID"], guestId) << "still the guest's";
-    const Answer joined = as(sessionOf(made), join);
+    EXPECT_FALSE(succeeded(login("mina", "right"))) << "no member was made";
+    const Answer joined = as(own, join);
     EXPECT_TRUE(succeeded(joined.body)) << joined.text;
     EXPECT_EQ(joined.body.value("ID", ""), "mina");
     // The session goes on under the new identity.
-    EXPECT_EQ(as(sessionOf(made), "/use_bulb/?id=mina").status, 200);
+    EXPECT_EQ(as(own, "/use_bulb/?id=mina").status, 200);
+}
+
+// Naming an account that does not exist answers exactly as naming someone else's: a session
+// tells nobody which IDs and nicknames are taken.
+TEST_F(SessionTest, AnUnknownAccountAnswersAsAnotherPlayers) {
+    const std::string session = sessionOf(signUp("mina", "right", "nick1"));
+    signUp("joon", "right", "nick2");
+    struct Case {
+        const char* type;
+        std::string taken;
+        std::string unknown;
+    };
+    const Case cases[] = {
+        {"USE_BULB", "/use_bulb/?id=joon", "/use_bulb/?id=nobody"},
+        {"PLUS_BULB", "/plus_bulb/?id=joon", "/plus_bulb/?id=nobody"},
+        {"USE_ITEM", "/use_item/?id=joon&item=item_bomb", "/use_item/?id=nobody&item=item_bomb"},
+        {"PLUS_ITEM", "/plus_item/?id=joon&item=item_bomb", "/plus_item/?id=nobody&item=item_bomb"},
+        {"RESET", "/user_reset/?id=joon", "/user_reset/?id=nobody"},
+        {"SET_CLEAR", "/set_cleared/?id=joon", "/set_cleared/?id=nobody"},
+        {"STAGE_CLEAR", "/stage_clear/?nickname=nick2&stage=1&score=1600&star=1&invention=0",
+         "/stage_clear/?nickname=nobody&stage=1&score=1600&star=1&invention=0"},
+        {"RANKING", "/ranking/?nickname=nick2&stage=1", "/ranking/?nickname=nobody&stage=1"},
+    };
+    for (const Case& c : cases) {
+        const Answer taken = as(session, c.taken);
+        const Answer unknown = as(session, c.unknown);
+        EXPECT_EQ(taken.status, 401) << c.type << ": " << taken.text;
+        EXPECT_EQ(unknown.status, taken.status) << c.type;
+        EXPECT_EQ(unknown.body, taken.body) << c.type;
+    }
 }
 
 class PlayTest : public SessionTest {
