@@ -87,6 +87,10 @@ bool PairingGameScene::init() {
         setNodeText(giveUpButton, gameData->text("CLOSE"));
     }
     setNodeText(findNode(root, "textBoxClick"), gameData->text("SELECT_BOX"));
+    // The words of the result and the bonus are the player's language too.
+    setNodeText(findNode(root, "textSuccess"), gameData->text("PAIR_SUCCESS"));
+    setNodeText(findNode(root, "textFail"), gameData->text("PAIR_FAIL"));
+    setNodeText(findNode(root, "textBonus"), gameData->text("PAIR_BONUS"));
     if (timeNode != nullptr) {
         timeNode->stopAllActions();
     }

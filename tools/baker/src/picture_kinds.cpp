@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "canvas.hpp"
+#include "drawing_kinds.hpp"
 #include "invention_kinds.hpp"
 #include "map_kinds.hpp"
 #include "motifs.hpp"
@@ -223,6 +224,9 @@ PictureDrawer pictureDrawer(std::string_view kind) {
         return drawer;
     }
     if (PictureDrawer drawer = mapPictureDrawer(kind)) {
+        return drawer;
+    }
+    if (PictureDrawer drawer = drawingPictureDrawer(kind)) {
         return drawer;
     }
     if (PictureDrawer drawer = inventionPictureDrawer(kind)) {
