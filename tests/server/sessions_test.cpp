@@ -202,18 +202,26 @@ TEST_F(PlayTest, AResultNeedsAPaidPlayThatCouldReachIt) {
 }
 
 TEST_F(PlayTest, TheInventionCountsWhereTheStagesStoryGivesOne) {
-    // 7000 earns three stars on each of the first nine stages; the tenth stage's closing
-    // story gives the first invention, no earlier one gives any.
-    for (int stage = 1; stage <= 9; ++stage) {
+    // 7000 earns three stars on each of the first nine stages, 4500 two on the tenth; the
+    // closing stories of the fifth and the tenth stage give the first land's two inventions,
+    // no other stage gives any.
+    int inventions = 0;
+    for (int stage = 1; stage <= 10; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        const int score = stage == 10 ? 4500 : 7000;
+        const int stars = stage == 10 ? 2 : 3;
         ASSERT_TRUE(useBulb());
-        EXPECT_FALSE(succeeded(clear(stage, 7000, 3, 1))) << "stage " << stage;
-        ASSERT_TRUE(succeeded(clear(stage, 7000, 3))) << "stage " << stage;
+        if (stage == 5 || stage == 10) {
+            const json given = clear(stage, score, stars, 1);
+            EXPECT_TRUE(succeeded(given)) << given;
+            EXPECT_EQ(given["INVENTION_COUNT"], ++inventions);
+        } else {
+            EXPECT_FALSE(succeeded(clear(stage, score, stars, 1)));
+            ASSERT_TRUE(succeeded(clear(stage, score, stars)));
+        }
         advanceClock(300);  // a bulb comes back
     }
-    ASSERT_TRUE(useBulb());
-    const json tenth = clear(10, 4500, 2, 1);
-    EXPECT_TRUE(succeeded(tenth)) << tenth;
-    EXPECT_EQ(tenth["INVENTION_COUNT"], 1);
+    EXPECT_EQ(inventions, 2);
 }
 
 TEST_F(PlayTest, TheCardPrizeComesOncePerClearedPlay) {
