@@ -2,6 +2,7 @@
 
 #include "app/language_choice.hpp"
 #include "app/launch_login.hpp"
+#include "app/loading_scene.hpp"
 #include "app/placeholder_scenes.hpp"
 #include "app/select_language_scene.hpp"
 #include "kite/audio/audio_engine.hpp"
@@ -41,7 +42,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 std::vector<std::string> AppDelegate::picturesToDecodeEarly() {
     const bool knownLanguage = options_.language && isKnownLanguage(*options_.language);
-    if (options_.stage || options_.map || knownLanguage) {
+    if (options_.stage || options_.map || options_.cartoon || knownLanguage) {
         return {};
     }
     return kite::SceneReader::listPictures(kLanguageSceneFile);
@@ -53,6 +54,12 @@ kite::Ptr<kite::Scene> AppDelegate::firstScene() {
     } else if (options_.language) {
         kite::log("unknown language %s; asking the player", options_.language->c_str());
         options_.language.reset();
+    }
+    if (options_.cartoon) {
+        kite::Ptr<kite::Scene> loading = LoadingScene::createScene();
+        LoadingScene::fromScene(loading.get())
+            ->setLoadingType(*options_.cartoon == "epilogue" ? LOADING_EPILOGUE : LOADING_PROLOGUE);
+        return loading;
     }
     if (options_.map) {
         return options_.account ? createMapLoginScene(options_.mapCleared, *options_.account)

@@ -37,6 +37,8 @@ struct LaunchOptions {
     // With a stage or the map: log in first, so the stage plays as a player would (its requests
     // name that account). None: the stage opens at once with no one logged in.
     std::optional<LaunchAccount> account = std::nullopt;
+    // "prologue" or "epilogue": opened through its loading screen, with the language above.
+    std::optional<std::string> cartoon = std::nullopt;
 };
 
 class AppDelegate : public kite::AppDelegate {

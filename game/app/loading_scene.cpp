@@ -28,9 +28,8 @@ constexpr kite::Vec2 kTipPosition{348.0F, 222.0F};
 kite::Ptr<kite::Scene> nextSceneFor(int type) {
     switch (type) {
         case LOADING_PROLOGUE:
-            // Until the cartoons are drawn the prologue is skipped, as its skip button would.
-            return WorldMapScene::createScene();
         case LOADING_EPILOGUE:
+            // Which of the two it shows follows Globals::isPrologue, set by loadFileNames.
             return CartoonScene::createScene();
         case LOADING_GAME:
             return GameScene::createScene();

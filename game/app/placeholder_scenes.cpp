@@ -22,10 +22,6 @@ kite::Ptr<kite::Label> centredLabel(const std::string& text, float size) {
                                kite::TextVAlignment::Center);
 }
 
-std::string cartoonDetail() {
-    return Globals::getInstance()->isPrologue ? "prologue" : "epilogue";
-}
-
 }  // namespace
 
 PlaceholderScreen::PlaceholderScreen(std::string screenName, std::string detail)
@@ -59,11 +55,6 @@ void PlaceholderScreen::onEnter() {
         addChild(detail);
     }
     addBackKeyExit(*this);
-}
-
-CartoonScene::CartoonScene() : PlaceholderScreen("CartoonScene", cartoonDetail()) {}
-kite::Ptr<kite::Scene> CartoonScene::createScene() {
-    return sceneWithLayer(kite::make<CartoonScene>());
 }
 
 }  // namespace quibo

@@ -7,9 +7,10 @@
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
-// The stage, the title and the world map are real now; screens that open them keep including them
-// from here.
+// The stage, the title, the world map and the cartoons are real now; screens that open them
+// keep including them from here.
 #include "stage/game_scene.hpp"
+#include "story/cartoon_scene.hpp"
 #include "title/title_scene.hpp"
 #include "worldmap/world_map_scene.hpp"
 
@@ -33,13 +34,6 @@ class PlaceholderScreen : public kite::Layer {
     bool built_ = false;
     std::string screenName_;
     std::string detail_;
-};
-
-// The prologue or the epilogue, as the loading screen set Globals::isPrologue.
-class CartoonScene : public PlaceholderScreen {
-  public:
-    CartoonScene();
-    static kite::Ptr<kite::Scene> createScene();
 };
 
 }  // namespace quibo

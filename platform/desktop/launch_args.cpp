@@ -51,6 +51,10 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
         args.launch.stage = stage;
         return true;
     }
+    if (option == "--cartoon") {
+        args.launch.cartoon = std::string(value);
+        return value == "prologue" || value == "epilogue";
+    }
     if (option == "--cleared") {
         int cleared = 0;
         if (!parseNumber(value, 0, kStageCount, cleared)) {
@@ -86,7 +90,7 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
 bool takesValue(std::string_view option) {
     for (std::string_view known :
          {"--assets", "--language", "--stage", "--frames", "--screenshot", "--seed", "--window",
-          "--user", "--password-file", "--cleared"}) {
+          "--user", "--password-file", "--cleared", "--cartoon"}) {
         if (option == known) {
             return true;
         }
@@ -103,6 +107,10 @@ bool checkedAccountOptions(const DesktopArgs& args, std::string& error) {
     }
     if (args.launch.mapCleared && !args.launch.map) {
         error = "--cleared goes with --map";
+        return false;
+    }
+    if (args.launch.cartoon && (args.launch.map || args.launch.stage || !args.launch.language)) {
+        error = "--cartoon goes with --language alone, not with --map or --stage";
         return false;
     }
     if (args.launch.map && args.launch.stage) {
@@ -210,6 +218,8 @@ const char* desktopUsage() {
            "  --map              open the world map through its loading screen, after the\n"
            "                     same log-in as --stage\n"
            "  --cleared N        with --map: play as if N stages (0..100) were cleared\n"
+           "  --cartoon NAME     with --language: play the prologue or the epilogue through\n"
+           "                     its loading screen, then the map's loading screen follows\n"
            "  --offline          with --stage or --map: no log-in; the stage's requests are "
            "refused\n"
            "  --headless         no window, no sound device\n"

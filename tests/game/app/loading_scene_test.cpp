@@ -119,11 +119,12 @@ TEST_F(LoadingSceneTest, TheTypeChoosesTheListTheCartoonAndTheNextScene) {
         loading->imageLoaded(nullptr);
         kite::TransitionFade* fade = fadeAfterFrame();
         ASSERT_NE(fade, nullptr);
-        const bool cartoon = screenLayerOf<CartoonScene>(fade) != nullptr;
-        // The prologue's pages are not drawn yet: its loading leads on to the map, as a skip does.
-        EXPECT_EQ(cartoon, c.type == LOADING_EPILOGUE);
-        EXPECT_EQ(screenLayerOf<WorldMapScene>(fade) != nullptr,
-                  c.type == LOADING_WORLDMAP || c.type == LOADING_PROLOGUE);
+        const auto* cartoon = screenLayerOf<CartoonScene>(fade);
+        EXPECT_EQ(cartoon != nullptr, c.type == LOADING_PROLOGUE || c.type == LOADING_EPILOGUE);
+        if (cartoon != nullptr) {
+            EXPECT_EQ(cartoon->cartoonName, c.prologue ? "prologue" : "epilogue");
+        }
+        EXPECT_EQ(screenLayerOf<WorldMapScene>(fade) != nullptr, c.type == LOADING_WORLDMAP);
         EXPECT_EQ(screenLayerOf<GameScene>(fade) != nullptr, c.type == LOADING_GAME);
     }
 }

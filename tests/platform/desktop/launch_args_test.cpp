@@ -107,6 +107,27 @@ TEST(LaunchArgsTest, TheMapOpensWithAGivenProgressAndTheSameLogIn) {
     EXPECT_TRUE(plain->launch.account->id.empty());
 }
 
+TEST(LaunchArgsTest, ACartoonPlaysInAGivenLanguageAndOpensNothingElse) {
+    std::string error;
+    auto args = parse({"--language", "kr", "--cartoon", "epilogue"}, error);
+    ASSERT_TRUE(args) << error;
+    EXPECT_EQ(args->launch.cartoon, "epilogue");
+    const struct {
+        std::vector<const char*> words;
+        std::string reason;
+    } refused[] = {
+        {{"--language", "en", "--cartoon", "intro"}, "bad value for --cartoon: intro"},
+        {{"--cartoon", "prologue"},
+         "--cartoon goes with --language alone, not with --map or --stage"},
+        {{"--language", "en", "--cartoon", "prologue", "--map"},
+         "--cartoon goes with --language alone, not with --map or --stage"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(parse(c.words, error)) << c.reason;
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
 // The password reaches the game only from a file or the environment, and no error shows it.
 class LaunchAccountTest : public ::testing::Test {
   protected:
