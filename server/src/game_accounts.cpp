@@ -25,7 +25,7 @@ constexpr const char* kTokenMember = "AUTOLOGIN_TOKEN";
 
 void GameService::idCheck(const Query& q, Respond& respond) {
     std::string problem;
-    const auto id = q.text("id", kMemberMin, kMemberMax, problem);
+    const auto id = q.name("id", kMemberMin, kMemberMax, problem);
     if (!id) {
         respond(badRequest("ID_CHECK", problem));
         return;
@@ -35,7 +35,7 @@ void GameService::idCheck(const Query& q, Respond& respond) {
 
 void GameService::nicknameCheck(const Query& q, Respond& respond) {
     std::string problem;
-    const auto nickname = q.text("nickname", kMemberMin, kMemberMax, problem);
+    const auto nickname = q.name("nickname", kMemberMin, kMemberMax, problem);
     if (!nickname) {
         respond(badRequest("NICKNAME_CHECK", problem));
         return;
@@ -45,10 +45,10 @@ void GameService::nicknameCheck(const Query& q, Respond& respond) {
 
 void GameService::signUp(const Query& q, Respond& respond) {
     std::string problem;
-    const auto id = q.text("id", kMemberMin, kMemberMax, problem);
+    const auto id = q.name("id", kMemberMin, kMemberMax, problem);
     auto password = id ? q.text("passwd", kMemberMin, kMemberMax, problem) : std::nullopt;
     const auto nickname =
-        password ? q.text("nickname", kMemberMin, kMemberMax, problem) : std::nullopt;
+        password ? q.name("nickname", kMemberMin, kMemberMax, problem) : std::nullopt;
     const auto avatar = nickname ? q.integer("avatar", 0, kMaxAvatar, problem) : std::nullopt;
     if (!avatar) {
         respond(badRequest("SIGNUP", problem));
@@ -233,10 +233,10 @@ void GameService::guestLogin(const Query& /*q*/, Respond& respond) {
 void GameService::guestJoin(const Query& q, Respond& respond) {
     std::string problem;
     const auto guestId = q.text("guestid", 1, kLookupMax, problem);
-    const auto id = guestId ? q.text("id", kMemberMin, kMemberMax, problem) : std::nullopt;
+    const auto id = guestId ? q.name("id", kMemberMin, kMemberMax, problem) : std::nullopt;
     auto password = id ? q.text("passwd", kMemberMin, kMemberMax, problem) : std::nullopt;
     const auto nickname =
-        password ? q.text("nickname", kMemberMin, kMemberMax, problem) : std::nullopt;
+        password ? q.name("nickname", kMemberMin, kMemberMax, problem) : std::nullopt;
     const auto avatar = nickname ? q.integer("avatar", 0, kMaxAvatar, problem) : std::nullopt;
     if (!avatar) {
         respond(badRequest("GUEST_JOIN", problem));
@@ -295,7 +295,7 @@ void GameService::finishGuestJoin(Account joined, std::optional<std::string> has
         return;
     }
     if (displays_.contains(member.id)) {
-        remember(member);
+        setDisplay(member, true);
     }
     json body = reply("GUEST_JOIN", true);
     body["ID"] = member.loginId;
@@ -320,7 +320,7 @@ void GameService::reset(const Query& q, Respond& respond) {
         respond(failure("RESET", 500, "storage failed"));
         return;
     }
-    rankings_.removeAccount(account->id);
+    removeRankings(account->id);
     respond({200, userRecord("RESET", *account)});
 }
 

@@ -67,8 +67,8 @@ void GameService::stageClear(const Query& q, Respond& respond) {
     }
     if (resultChanged) {
         lastSeq_ = std::max(lastSeq_, result.reachedSeq);
-        displays_.try_emplace(account->id, Display{account->nickname, account->avatar});
-        rankings_.put(at, account->id, result.bestScore, result.reachedSeq);
+        setDisplay(*account, false);
+        putRanking(at, account->id, result.bestScore, result.reachedSeq);
     }
     json body = reply("STAGE_CLEAR", true);
     body["STAGE_CLEAR"] = account->stagesCleared;

@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "game_replies.hpp"
 #include "server_log.hpp"
@@ -52,6 +53,10 @@ GameService::GameService(const Settings& settings, Storage& storage, ShopCatalog
       dummyHash_(hashes.hashNow(randomName("", 16))) {}
 
 void GameService::loadRankings() {
+    writable_ = storage_.healthy();
+    if (!writable_) {
+        serverLog("warning: the database cannot be written; /health answers 503");
+    }
     sessions_.load(clock_.now());
     storage_.forEachRankedAccount([this](const Account& account) { remember(account); });
     std::size_t rows = 0;
@@ -92,6 +97,7 @@ void GameService::handle(std::string_view path, const Query& query, const HttpCa
         return;
     }
     openBatch();
+    writeMark_ = storage_.writeCount();
     Respond held = [this, respond = std::move(respond)](Reply reply) {
         deliver(respond, std::move(reply));
     };
@@ -148,8 +154,11 @@ void GameService::openBatch() {
 }
 
 void GameService::deliver(const Respond& respond, Reply reply) {
+    const std::int64_t written = storage_.writeCount();
+    const bool wrote = written != writeMark_;
+    writeMark_ = written;
     if (batchOpen_) {
-        held_.emplace_back(respond, std::move(reply));
+        held_.push_back(Held{respond, std::move(reply), wrote});
     } else {
         respond(std::move(reply));
     }
@@ -160,18 +169,87 @@ void GameService::flush() {
     const bool committed = storage_.commit();
     auto held = std::move(held_);
     held_.clear();
+    const bool wrote = std::ranges::any_of(held, [](const Held& h) { return h.wrote; });
+    std::size_t failed = 0;
     if (!committed) {
-        serverLog("error: a batch of %zu requests failed to commit; rankings reloaded",
-                  held.size());
-        rankings_.clear();
-        displays_.clear();
-        loadRankings();
+        undoBatch();
     }
-    for (auto& [respond, reply] : held) {
-        if (!committed) {
-            reply = failure(reply.body.value("TYPE", "ERROR"), 500, "storage failed");
+    rankUndo_.clear();
+    displayUndo_.clear();
+    for (Held& h : held) {
+        if (!committed && h.wrote) {
+            h.reply = failure(h.reply.body.value("TYPE", "ERROR"), 500, "storage failed");
+            ++failed;
         }
-        respond(std::move(reply));
+        h.respond(std::move(h.reply));
+    }
+    if (!committed) {
+        serverLog("error: a batch failed to commit: %zu of %zu requests answered 500", failed,
+                  held.size());
+    }
+    updateWritable(committed, wrote);
+}
+
+void GameService::updateWritable(bool committed, bool wrote) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (!committed) {
+        writable_ = false;
+        nextProbe_ = now + 1000;
+    } else if (wrote) {
+        writable_ = true;
+    } else if (!writable_ && now >= nextProbe_) {
+        // Between batches, so the probe's own small transaction is free to run.
+        writable_ = storage_.healthy();
+        nextProbe_ = now + 1000;
+    }
+}
+
+void GameService::putRanking(int stage, std::int64_t accountId, std::int64_t score,
+                             std::int64_t seq) {
+    if (batchOpen_) {
+        rankUndo_.push_back({stage, accountId, rankings_.entry(stage, accountId)});
+    }
+    rankings_.put(stage, accountId, score, seq);
+}
+
+void GameService::removeRankings(std::int64_t accountId) {
+    for (int stage = 1; batchOpen_ && stage <= kStageCount; ++stage) {
+        if (auto before = rankings_.entry(stage, accountId)) {
+            rankUndo_.push_back({stage, accountId, before});
+        }
+    }
+    rankings_.removeAccount(accountId);
+}
+
+void GameService::setDisplay(const Account& account, bool replace) {
+    const auto found = displays_.find(account.id);
+    if (found != displays_.end() && !replace) {
+        return;
+    }
+    if (batchOpen_) {
+        displayUndo_.emplace_back(
+            account.id, found != displays_.end() ? std::optional(found->second) : std::nullopt);
+    }
+    remember(account);
+}
+
+// Newest first, so an entry changed twice in the batch ends as it was before the first.
+void GameService::undoBatch() {
+    for (auto it = rankUndo_.rbegin(); it != rankUndo_.rend(); ++it) {
+        if (it->before) {
+            rankings_.put(it->stage, it->accountId, it->before->score, it->before->reachedSeq);
+        } else {
+            rankings_.remove(it->stage, it->accountId);
+        }
+    }
+    for (auto it = displayUndo_.rbegin(); it != displayUndo_.rend(); ++it) {
+        if (it->second) {
+            displays_[it->first] = *it->second;
+        } else {
+            displays_.erase(it->first);
+        }
     }
 }
 

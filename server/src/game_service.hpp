@@ -113,6 +113,15 @@ class GameService {
     void openBatch();
     void deliver(const Respond& respond, Reply reply);
     void flush();
+    // Ranking and display changes, journaled while a batch is open so that a batch that fails
+    // to commit takes back exactly its own.
+    void putRanking(int stage, std::int64_t accountId, std::int64_t score, std::int64_t seq);
+    void removeRankings(std::int64_t accountId);
+    void setDisplay(const Account& account, bool replace);
+    void undoBatch();
+    // Whether the database takes writes: checked at start, lost with a failed commit, found
+    // again by the next commit that wrote or by a probe at most once a second.
+    void updateWritable(bool committed, bool wrote);
 
     void finishSignUp(Account account, std::optional<std::string> hash, Respond respond);
     bool admit(const Route& route, const HttpCaller& caller, Respond& respond);
@@ -171,7 +180,23 @@ class GameService {
     // Group commit: the requests queued on the game loop share a transaction, and their replies
     // wait until it is committed, so nothing is acknowledged that a crash could take back.
     bool batchOpen_ = false;
-    std::vector<std::pair<Respond, Reply>> held_;
+    struct Held {
+        Respond respond;
+        Reply reply;
+        bool wrote = false;  // a failed commit turns only these into 500
+    };
+    std::vector<Held> held_;
+    // Rows written before the reply being prepared: what moved since belongs to it.
+    std::int64_t writeMark_ = 0;
+    struct RankUndo {
+        int stage = 0;
+        std::int64_t accountId = 0;
+        std::optional<RankEntry> before;
+    };
+    std::vector<RankUndo> rankUndo_;
+    std::vector<std::pair<std::int64_t, std::optional<Display>>> displayUndo_;
+    bool writable_ = true;
+    std::int64_t nextProbe_ = 0;  // steady milliseconds
 };
 
 }  // namespace quibo::server

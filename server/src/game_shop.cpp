@@ -164,10 +164,11 @@ void GameService::special(const Query& /*q*/, Respond& respond) {
     respond({200, std::move(body)});
 }
 
+// From what the loop already knows: polling it costs no database work.
 void GameService::health(const Query& /*q*/, Respond& respond) {
-    const bool ok = storage_.healthy();
+    const bool ok = writable_;
     json body = reply("HEALTH", ok);
-    body["STATUS"] = ok ? "ok" : "storage unavailable";
+    body["STATUS"] = ok ? "ok" : "database not writable";
     respond({ok ? 200U : 503U, std::move(body)});
 }
 

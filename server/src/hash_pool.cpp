@@ -42,16 +42,26 @@ HashPool::~HashPool() {
     }
 }
 
-bool HashPool::enqueue(std::function<void()> job) {
+bool HashPool::enqueue(Queue& queue, std::function<void()> job) {
     {
         const std::lock_guard lock(mutex_);
-        if (stopping_ || jobs_.size() >= queueLimit_) {
+        if (stopping_ || queue.size() >= queueLimit_) {
             return false;
         }
-        jobs_.push_back(std::move(job));
+        queue.push_back(std::move(job));
     }
     wake_.notify_one();
     return true;
+}
+
+std::function<void()> HashPool::takeNext() {
+    Queue* first = checksNext_ ? &checks_ : &newHashes_;
+    Queue* second = checksNext_ ? &newHashes_ : &checks_;
+    Queue& from = first->empty() ? *second : *first;
+    checksNext_ = &from != &checks_;
+    std::function<void()> job = std::move(from.front());
+    from.pop_front();
+    return job;
 }
 
 void HashPool::work() {
@@ -59,27 +69,28 @@ void HashPool::work() {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            wake_.wait(lock,
+                       [this] { return stopping_ || !checks_.empty() || !newHashes_.empty(); });
             // Jobs already accepted still finish, so no request waits for ever on shutdown.
-            if (jobs_.empty()) {
+            if (checks_.empty() && newHashes_.empty()) {
                 return;
             }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            job = takeNext();
         }
         job();
     }
 }
 
 bool HashPool::hash(std::string password, HashDone done) {
-    return enqueue([this, password = std::move(password), done = std::move(done)]() mutable {
-        std::array<char, crypto_pwhash_STRBYTES> out{};
-        const bool ok =
-            crypto_pwhash_str_alg(out.data(), password.data(), password.size(), opsLimit_,
-                                  memoryBytes_, crypto_pwhash_ALG_ARGON2ID13) == 0;
-        wipe(password);
-        done(ok ? std::optional<std::string>(out.data()) : std::nullopt);
-    });
+    return enqueue(
+        newHashes_, [this, password = std::move(password), done = std::move(done)]() mutable {
+            std::array<char, crypto_pwhash_STRBYTES> out{};
+            const bool ok =
+                crypto_pwhash_str_alg(out.data(), password.data(), password.size(), opsLimit_,
+                                      memoryBytes_, crypto_pwhash_ALG_ARGON2ID13) == 0;
+            wipe(password);
+            done(ok ? std::optional<std::string>(out.data()) : std::nullopt);
+        });
 }
 
 std::string HashPool::hashNow(std::string password) const {
@@ -91,8 +102,8 @@ std::string HashPool::hashNow(std::string password) const {
 }
 
 bool HashPool::verify(std::string storedHash, std::string password, VerifyDone done) {
-    return enqueue([storedHash = std::move(storedHash), password = std::move(password),
-                    done = std::move(done)]() mutable {
+    return enqueue(checks_, [storedHash = std::move(storedHash), password = std::move(password),
+                             done = std::move(done)]() mutable {
         const bool matches =
             !storedHash.empty() &&
             crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;

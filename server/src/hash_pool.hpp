@@ -1,7 +1,10 @@
 #pragma once
-// argon2id hashing (libsodium) on a small fixed set of worker threads with a bounded queue:
-// hashing is slow on purpose, so it never runs on the request loop, and a burst of log-ins is
-// refused at the queue rather than piling up without end.
+// argon2id hashing (libsodium) on a small fixed set of worker threads with bounded queues:
+// hashing is slow on purpose, so it never runs on the request loop, and a burst is refused at
+// the queue rather than piling up without end. Checks of existing passwords (log-ins) and new
+// hashes (sign-ups) wait in queues of their own and the workers take turns between them, so a
+// flood of sign-ups neither fills the log-ins' queue nor takes more than half the workers'
+// time while players are logging in.
 
 #include <condition_variable>
 #include <cstdint>
@@ -36,15 +39,20 @@ class HashPool {
     static bool initialize();
 
   private:
-    bool enqueue(std::function<void()> job);
+    using Queue = std::deque<std::function<void()>>;
+    bool enqueue(Queue& queue, std::function<void()> job);
     void work();
+    // The next job to run, taking turns between the queues; under the mutex.
+    std::function<void()> takeNext();
 
     std::size_t queueLimit_;
     std::uint64_t opsLimit_;
     std::size_t memoryBytes_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    Queue checks_;
+    Queue newHashes_;
+    bool checksNext_ = true;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -1,7 +1,10 @@
 #include "http_server.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
@@ -25,6 +28,30 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kTooLarge = R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"request too large"})";
 constexpr const char* kMalformed =
     R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"malformed HTTP request"})";
+constexpr const char* kBadEncoding =
+    R"({"TYPE":"ERROR","SUCCESS":false,"ERROR":"only the chunked transfer encoding is served"})";
+
+// After a refused request the client may still be sending: what it sends is read and dropped
+// for a moment, so that closing does not reset the connection before the 400 is read.
+constexpr std::size_t kDrainBytes = 1024 * 1024;
+constexpr auto kDrainTime = std::chrono::seconds(1);
+
+// Without a setting: what the descriptor limit leaves after a reserve for the database, the
+// log, the files served and the loops themselves.
+std::size_t connectionCap(int configured) {
+    if (configured > 0) {
+        return static_cast<std::size_t>(configured);
+    }
+    constexpr rlim_t kReserve = 64;
+    constexpr rlim_t kFloor = 16;
+    constexpr rlim_t kCeiling = 50000;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kCeiling;
+    }
+    const rlim_t left = limit.rlim_cur > kReserve ? limit.rlim_cur - kReserve : 0;
+    return static_cast<std::size_t>(std::clamp(left, kFloor, kCeiling));
+}
 
 // The token of an "Authorization: Bearer <token>" header; empty for any other form.
 std::string bearerOf(std::string_view header) {
@@ -57,11 +84,12 @@ HttpFile::~HttpFile() {
 
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
   public:
-    Session(HttpServer& server, asio::io_context& loop, tcp::socket socket)
+    Session(HttpServer& server, asio::io_context& loop, tcp::socket socket, std::string address)
         : server_(server),
           loop_(loop),
           stream_(std::move(socket)),
-          buffer_(server.limits_.maxRequestBytes) {}
+          buffer_(server.limits_.maxRequestBytes),
+          address_(std::move(address)) {}
 
     void start() { read(); }
 
@@ -78,14 +106,17 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         }
     }
 
-    ~Session() { server_.forget(); }
+    ~Session() { server_.forget(address_); }
 
   private:
     void read() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits_.maxRequestBytes));
         parser_->body_limit(server_.limits_.maxRequestBytes);
-        stream_.expires_after(std::chrono::seconds(server_.limits_.idleTimeoutSeconds));
+        // A connection that never sends a request is what a descriptor flood is made of.
+        stream_.expires_after(
+            std::chrono::seconds(served_ ? server_.limits_.idleTimeoutSeconds
+                                         : server_.limits_.firstRequestTimeoutSeconds));
         http::async_read(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
@@ -100,14 +131,22 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         }
         started_ = Clock::now();
         busy_ = true;
-        if (ec) {
+        served_ = true;
+        const auto& request = parser_->get();
+        const auto coding = request[http::field::transfer_encoding];
+        const bool badCoding = !ec && request.count(http::field::transfer_encoding) > 0 &&
+                               !beast::iequals(coding, "chunked");
+        if (ec || badCoding) {
             // The request cannot be trusted as a whole: answer and hang up.
             method_ = "-";
             path_ = "-";
-            write(HttpReply::json(400, tooLarge(ec) ? kTooLarge : kMalformed), false);
+            drain_ = true;
+            write(HttpReply::json(400, badCoding      ? kBadEncoding
+                                       : tooLarge(ec) ? kTooLarge
+                                                      : kMalformed),
+                  false);
             return;
         }
-        const auto& request = parser_->get();
         method_ = std::string(request.method_string());
         const std::string_view target(request.target().data(), request.target().size());
         path_ = std::string(target.substr(0, target.find('?')));
@@ -115,8 +154,7 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         HttpCaller caller;
         const auto authorization = request[http::field::authorization];
         caller.bearer = bearerOf(std::string_view(authorization.data(), authorization.size()));
-        beast::error_code ignored;
-        caller.address = stream_.socket().remote_endpoint(ignored).address().to_string();
+        caller.address = address_;
         // The tracked executor keeps this loop running until the answer has come back.
         auto home = asio::prefer(loop_.get_executor(), asio::execution::outstanding_work.tracked);
         server_.handler_(method_, target, caller,
@@ -188,6 +226,10 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
 
     void onWrite(beast::error_code ec, bool keepAlive) {
         busy_ = false;
+        if (!ec && drain_) {
+            drainThenClose();
+            return;
+        }
         if (ec || !keepAlive || server_.stopping()) {
             close();
             return;
@@ -212,6 +254,26 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
         stream_.socket().close(ignored);
     }
 
+    void drainThenClose() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        scratch_ = std::make_unique<std::array<char, 4096>>();
+        stream_.expires_after(kDrainTime);
+        drainSome();
+    }
+
+    void drainSome() {
+        stream_.async_read_some(asio::buffer(*scratch_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > kDrainBytes) {
+                                        self->close();
+                                        return;
+                                    }
+                                    self->drainSome();
+                                });
+    }
+
     HttpServer& server_;
     asio::io_context& loop_;
     beast::tcp_stream stream_;
@@ -225,6 +287,11 @@ class HttpServer::Session : public std::enable_shared_from_this<Session> {
     unsigned status_ = 0;
     bool keepAlive_ = true;
     bool busy_ = false;
+    bool served_ = false;  // a first request has come
+    bool drain_ = false;   // refused as a whole: drain before closing
+    std::size_t drained_ = 0;
+    std::unique_ptr<std::array<char, 4096>> scratch_;
+    std::string address_;
 };
 
 HttpServer::HttpServer(IoPool& loops, HttpLimits limits, HttpHandler handler)
@@ -232,7 +299,11 @@ HttpServer::HttpServer(IoPool& loops, HttpLimits limits, HttpHandler handler)
       limits_(limits),
       handler_(std::move(handler)),
       acceptor_(loops.first()),
-      retry_(loops.first()) {}
+      retry_(loops.first()),
+      maxConnections_(connectionCap(limits.maxConnections)) {
+    serverLog("connections: at most %zu open, %d from one address", maxConnections_,
+              limits_.maxConnectionsPerAddress);
+}
 
 HttpServer::~HttpServer() = default;
 
@@ -284,8 +355,15 @@ void HttpServer::accept() {
             return;
         }
         beast::error_code ignored;
+        std::string address = socket.remote_endpoint(ignored).address().to_string();
+        if (!admit(address)) {
+            // Closed at once: a client over the cap learns it now, not after a time-out.
+            socket.close(ignored);
+            accept();
+            return;
+        }
         socket.set_option(tcp::no_delay(true), ignored);
-        auto session = std::make_shared<Session>(*this, home, std::move(socket));
+        auto session = std::make_shared<Session>(*this, home, std::move(socket), address);
         {
             const std::lock_guard lock(sessionsMutex_);
             sessions_.insert(session);
@@ -295,10 +373,35 @@ void HttpServer::accept() {
     });
 }
 
-void HttpServer::forget() {
+bool HttpServer::admit(const std::string& address) {
+    {
+        const std::lock_guard lock(sessionsMutex_);
+        const auto found = perAddress_.find(address);
+        const int fromAddress = found != perAddress_.end() ? found->second : 0;
+        if (open_ < maxConnections_ && fromAddress < limits_.maxConnectionsPerAddress) {
+            ++open_;
+            ++perAddress_[address];
+            return true;
+        }
+    }
+    ++refused_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRefusalLog_ >= std::chrono::seconds(1)) {
+        lastRefusalLog_ = now;
+        serverLog("connection limit reached: %zu connections closed at once so far", refused_);
+    }
+    return false;
+}
+
+void HttpServer::forget(const std::string& address) {
     // The ending session's own entry has already expired.
     const std::lock_guard lock(sessionsMutex_);
     std::erase_if(sessions_, [](const std::weak_ptr<Session>& weak) { return weak.expired(); });
+    --open_;
+    const auto found = perAddress_.find(address);
+    if (found != perAddress_.end() && --found->second <= 0) {
+        perAddress_.erase(found);
+    }
 }
 
 void HttpServer::stop() {

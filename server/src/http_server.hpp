@@ -7,6 +7,7 @@
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,11 @@ struct HttpLimits {
     std::size_t maxRequestBytes = 8 * 1024;
     int idleTimeoutSeconds = 30;
     bool accessLog = true;
+    // Until its first whole request, a connection gets only this long.
+    int firstRequestTimeoutSeconds = 5;
+    // 0: the descriptor limit less a reserve for the database, logs and files served.
+    int maxConnections = 0;
+    int maxConnectionsPerAddress = 128;
 };
 
 class HttpServer {
@@ -93,7 +100,9 @@ class HttpServer {
   private:
     void accept();
     void closeAll();
-    void forget();
+    void forget(const std::string& address);
+    // Counts the connection in, or false (and logs, at most once a second) when it is over a cap.
+    bool admit(const std::string& address);
 
     IoPool& loops_;
     HttpLimits limits_;
@@ -104,6 +113,11 @@ class HttpServer {
     std::atomic<bool> stopping_{false};
     std::mutex sessionsMutex_;  // sessions start and end on every loop
     std::set<std::weak_ptr<Session>, std::owner_less<std::weak_ptr<Session>>> sessions_;
+    std::size_t open_ = 0;  // under sessionsMutex_, as is the map
+    std::unordered_map<std::string, int> perAddress_;
+    std::size_t maxConnections_ = 0;
+    std::size_t refused_ = 0;  // accepting runs on one loop only: no lock for these two
+    std::chrono::steady_clock::time_point lastRefusalLog_{};
 };
 
 }  // namespace quibo::server

@@ -2,6 +2,7 @@
 
 #include <uriparser/Uri.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -60,6 +61,37 @@ bool hasControl(std::string_view text) {
     return false;
 }
 
+// A '%' not followed by two hex digits: liburiparser would pass it on as literal text.
+bool hasBadEscape(std::string_view raw) {
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = raw.find('%'); at != std::string_view::npos; at = raw.find('%', at + 1)) {
+        if (raw.size() - at < 3 || !hex(raw[at + 1]) || !hex(raw[at + 2])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The code point of the sequence at text[i] (valid UTF-8 of `length` bytes).
+char32_t codePoint(std::string_view text, std::size_t i, std::size_t length) {
+    constexpr unsigned char kLeadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t point = static_cast<unsigned char>(text[i]) & kLeadMasks[length];
+    for (std::size_t k = 1; k < length; ++k) {
+        point = (point << 6U) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+    }
+    return point;
+}
+
+// Characters that show nothing or turn the text around: a name made with them looks like
+// another player's, or reads backwards. C1 controls, soft hyphen, zero-width characters and
+// joiners, bidirectional marks, embeddings, overrides and isolates, line and paragraph
+// separators, invisible operators and the byte order mark.
+bool invisibleOrBidi(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
 // A literal "%00" would decode to a zero byte and silently cut the C text uriparser returns.
 bool encodesZeroByte(std::string_view raw) {
     for (std::size_t at = raw.find('%'); at != std::string_view::npos; at = raw.find('%', at + 1)) {
@@ -99,6 +131,10 @@ std::optional<Query> Query::parse(std::string_view raw, std::string& error) {
     Query query;
     if (raw.empty()) {
         return query;
+    }
+    if (hasBadEscape(raw)) {
+        error = "the query holds a '%' that is not followed by two hex digits";
+        return std::nullopt;
     }
     if (encodesZeroByte(raw)) {
         error = "the query holds a zero byte";
@@ -156,6 +192,24 @@ std::optional<std::string> Query::text(std::string_view name, std::size_t minCha
         return std::nullopt;
     }
     return *value;
+}
+
+std::optional<std::string> Query::name(std::string_view name, std::size_t minChars,
+                                       std::size_t maxChars, std::string& error) const {
+    auto value = text(name, minChars, maxChars, error);
+    if (!value) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < value->size();) {
+        const std::size_t length = sequenceLength(*value, i);
+        if (invisibleOrBidi(codePoint(*value, i, length))) {
+            error = "parameter '" + std::string(name) +
+                    "' holds an invisible or direction-changing character";
+            return std::nullopt;
+        }
+        i += length;
+    }
+    return value;
 }
 
 std::optional<std::int64_t> Query::integer(std::string_view name, std::int64_t low,

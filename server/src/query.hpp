@@ -25,6 +25,10 @@ class Query {
     // A present, valid UTF-8 text of `minChars` to `maxChars` characters.
     std::optional<std::string> text(std::string_view name, std::size_t minChars,
                                     std::size_t maxChars, std::string& error) const;
+    // A text that names someone (a new ID or nickname): as text(), and without characters
+    // that hide or turn text around, so no name can pass for another.
+    std::optional<std::string> name(std::string_view name, std::size_t minChars,
+                                    std::size_t maxChars, std::string& error) const;
     // A present decimal whole number within [low, high].
     std::optional<std::int64_t> integer(std::string_view name, std::int64_t low, std::int64_t high,
                                         std::string& error) const;

@@ -12,6 +12,18 @@ const RankingIndex::Stage* RankingIndex::stageAt(int stage) const {
     return &stages_[static_cast<std::size_t>(stage - 1)];
 }
 
+std::optional<RankEntry> RankingIndex::entry(int stage, std::int64_t accountId) const {
+    const Stage* s = stageAt(stage);
+    if (s == nullptr) {
+        return std::nullopt;
+    }
+    const auto found = s->keys.find(accountId);
+    if (found == s->keys.end()) {
+        return std::nullopt;
+    }
+    return RankEntry{-std::get<0>(found->second), std::get<1>(found->second)};
+}
+
 void RankingIndex::put(int stage, std::int64_t accountId, std::int64_t score,
                        std::int64_t reachedSeq) {
     if (stageAt(stage) == nullptr) {

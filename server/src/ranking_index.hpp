@@ -25,8 +25,15 @@ struct RankRow {
     std::int64_t score = 0;
 };
 
+struct RankEntry {
+    std::int64_t score = 0;
+    std::int64_t reachedSeq = 0;
+};
+
 class RankingIndex {
   public:
+    // The account's entry on a stage, if it has one.
+    std::optional<RankEntry> entry(int stage, std::int64_t accountId) const;
     // Sets (or raises, or lowers on reset) the account's entry on a stage (1..100).
     void put(int stage, std::int64_t accountId, std::int64_t score, std::int64_t reachedSeq);
     void remove(int stage, std::int64_t accountId);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "database_backup.hpp"
 #include "game_service.hpp"
 #include "hash_pool.hpp"
 #include "http_server.hpp"
@@ -115,7 +116,8 @@ int runServer(const Settings& settings) {
         serverLog("update files of %s served under %.*s", settings.updateDir.c_str(),
                   static_cast<int>(kUpdatePrefix.size()), kUpdatePrefix.data());
     }
-    auto storage = SqliteStorage::open(settings.databasePath, error);
+    auto storage = SqliteStorage::open(settings.databasePath, error,
+                                       {settings.walCheckpointBytes, settings.busyTimeoutMs});
     if (!storage) {
         serverLog("error: %s", error.c_str());
         return 1;
@@ -143,7 +145,10 @@ int runServer(const Settings& settings) {
 
     IoPool io(settings.ioThreads);
     HttpServer http(
-        io, {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog},
+        io,
+        {settings.maxRequestBytes, settings.idleTimeoutSeconds, settings.accessLog,
+         settings.firstRequestTimeoutSeconds, settings.maxConnections,
+         settings.maxConnectionsPerAddress},
         [&loop, &service, updates = updates.get()](std::string_view method, std::string_view target,
                                                    const HttpCaller& caller, HttpRespond respond) {
             route(loop, service, updates, method, target, caller, respond);
@@ -156,7 +161,23 @@ int runServer(const Settings& settings) {
             http.stop();
         }
     });
+    // SIGUSR1 copies the database while serving (see database_backup.hpp).
+    BackupRunner backups(settings.databasePath, settings.backupPath.empty()
+                                                    ? settings.databasePath + ".backup"
+                                                    : settings.backupPath);
+    asio::signal_set backupSignal(loop, SIGUSR1);
+    std::function<void()> awaitBackup = [&] {
+        backupSignal.async_wait([&](const boost::system::error_code& ec, int) {
+            if (!ec) {
+                backups.start();
+                awaitBackup();
+            }
+        });
+    };
+    awaitBackup();
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit makes writes fail (and answer 500) instead of killing the server.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!http.listen(settings.bindAddress, static_cast<std::uint16_t>(settings.port), error)) {
         serverLog("error: %s", error.c_str());
         return 1;
@@ -176,7 +197,10 @@ int runServer(const Settings& settings) {
     // Once HTTP has finished (every request answered), the game loop runs dry and ends.
     std::thread closer([&] {
         io.join();
-        asio::post(loop, [&signals] { signals.cancel(); });
+        asio::post(loop, [&signals, &backupSignal] {
+            signals.cancel();
+            backupSignal.cancel();
+        });
     });
     loop.run();
     closer.join();

@@ -45,6 +45,13 @@ constexpr Option kOptions[] = {
     {"--login-address-failures", "login_address_failures", Kind::Integer},
     {"--checks-per-minute", "checks_per_minute", Kind::Integer},
     {"--new-accounts-per-hour", "new_accounts_per_hour", Kind::Integer},
+    {"--idle-timeout", "idle_timeout_seconds", Kind::Integer},
+    {"--first-request-timeout", "first_request_timeout_seconds", Kind::Integer},
+    {"--max-connections", "max_connections", Kind::Integer},
+    {"--max-connections-per-address", "max_connections_per_address", Kind::Integer},
+    {"--wal-checkpoint-bytes", "wal_checkpoint_bytes", Kind::Integer},
+    {"--busy-timeout-ms", "busy_timeout_ms", Kind::Integer},
+    {"--backup-path", "backup_path", Kind::Text},
 };
 
 constexpr const char* kUsage =
@@ -54,7 +61,9 @@ constexpr const char* kUsage =
     "  [--io-threads N] [--login-free-attempts N] [--login-base-delay S] [--login-max-delay S]\n"
     "  [--test-clock on|off] [--update-dir FOLDER] [--game-data-dir FOLDER]\n"
     "  [--session-days N] [--trusted-network on|off] [--login-address-failures N]\n"
-    "  [--checks-per-minute N] [--new-accounts-per-hour N]\n"
+    "  [--checks-per-minute N] [--new-accounts-per-hour N] [--idle-timeout S]\n"
+    "  [--first-request-timeout S] [--max-connections N] [--max-connections-per-address N]\n"
+    "  [--wal-checkpoint-bytes N] [--busy-timeout-ms N] [--backup-path FILE]\n"
     "The shared auto-login pass code (off unless set) may also come from the environment\n"
     "(QUIBO_AUTOLOGIN_PASSCODE), the update folder from QUIBO_UPDATE_DIR.\n";
 
@@ -206,6 +215,14 @@ bool apply(const json& o, Settings& s, std::string& error) {
            take(o, "login_max_delay_seconds", s.loginMaxDelaySeconds, error, 1, 7 * 86400) &&
            take(o, "max_request_bytes", s.maxRequestBytes, error, 1024, 1024 * 1024) &&
            take(o, "idle_timeout_seconds", s.idleTimeoutSeconds, error, 1, kIntMax) &&
+           take(o, "first_request_timeout_seconds", s.firstRequestTimeoutSeconds, error, 1,
+                kIntMax) &&
+           take(o, "max_connections", s.maxConnections, error, 0, 1000000) &&
+           take(o, "max_connections_per_address", s.maxConnectionsPerAddress, error, 1, 1000000) &&
+           take(o, "wal_checkpoint_bytes", s.walCheckpointBytes, error, 64 * 1024,
+                std::int64_t{1} << 40) &&
+           take(o, "busy_timeout_ms", s.busyTimeoutMs, error, 0, 600000) &&
+           take(o, "backup_path", s.backupPath, error) &&
            take(o, "test_clock", s.testClock, error) &&
            take(o, "game_data_dir", s.gameDataDir, error) &&
            take(o, "session_days", s.sessionDays, error, 1, 3650) &&

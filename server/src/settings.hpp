@@ -71,6 +71,21 @@ struct Settings {
 
     std::size_t maxRequestBytes = 8 * 1024;
     int idleTimeoutSeconds = 30;
+    // A connection that has not sent a whole first request by then is closed: silent sockets
+    // are what a descriptor flood is made of.
+    int firstRequestTimeoutSeconds = 5;
+    // Open connections at most (0: the descriptor limit less a reserve) and per peer address;
+    // a connection over either is closed as soon as it is accepted.
+    int maxConnections = 0;
+    int maxConnectionsPerAddress = 128;
+
+    // Once the write-ahead log holds this many bytes, the game thread checkpoints it back into
+    // the database and truncates it between two batches; also the size SQLite trims it to.
+    std::int64_t walCheckpointBytes = 16 * 1024 * 1024;
+    // How long a batch waits for a database that another process holds locked.
+    int busyTimeoutMs = 2000;
+    // Where SIGUSR1 writes a consistent copy of the database (empty: beside it, ".backup").
+    std::string backupPath;
     // Tests only: the clock stands still and moves only through POST /test/advance_clock.
     bool testClock = false;
 };

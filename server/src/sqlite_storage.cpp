@@ -195,7 +195,7 @@ struct SqliteStorage::Statements {
     std::unique_ptr<Statement> stageResults, stageResult, upsertResult, deleteResults;
     std::unique_ptr<Statement> rankedRows, rankedAccounts, maxSeq;
     std::unique_ptr<Statement> insertSession, touchSession, deleteSession, allSessions;
-    std::unique_ptr<Statement> begin, commit, rollback, health;
+    std::unique_ptr<Statement> begin, commit, rollback;
     std::unique_ptr<Statement> savepoint, release, rollbackTo;
 };
 
@@ -207,7 +207,8 @@ SqliteStorage::~SqliteStorage() {
     sqlite3_close(db_);
 }
 
-std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error) {
+std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error,
+                                                   const SqliteOptions& options) {
     std::error_code ignored;
     const std::filesystem::path file(path);
     if (file.has_parent_path()) {
@@ -225,7 +226,9 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
         return nullptr;
     }
     std::unique_ptr<SqliteStorage> storage(new SqliteStorage(db));
-    sqlite3_busy_timeout(db, 5000);
+    storage->options_ = options;
+    // Bounded: a batch waits this long for a lock another process holds, then fails.
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
     // Room for the hot part of a large player table, so lookups rarely touch the file.
     storage->exec("PRAGMA cache_size=-65536");
     // Small pages: a request changes a row or two, and every changed page is written whole to
@@ -242,10 +245,14 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
         error = "database " + path + ": " + error;
         return nullptr;
     }
+    // A log rewound after a checkpoint is cut back to this size instead of keeping its peak.
+    storage->exec(
+        ("PRAGMA journal_size_limit=" + std::to_string(options.walCheckpointBytes)).c_str());
+    storage->pageSize_ = storage->pragmaValue("PRAGMA page_size");
     storage->checkpointer_ = std::make_unique<Checkpointer>(path);
-    if (storage->checkpointer_->running()) {
-        storage->exec("PRAGMA wal_autocheckpoint=0");
-    }
+    // The hook replaces SQLite's own automatic checkpoints: the threshold is checked after
+    // every commit instead (commit() below).
+    sqlite3_wal_hook(db, &SqliteStorage::onWalCommit, storage.get());
     return storage;
 }
 
@@ -254,14 +261,18 @@ bool SqliteStorage::exec(const char* sql) {
 }
 
 int SqliteStorage::schemaVersion() {
+    return static_cast<int>(pragmaValue("PRAGMA user_version"));
+}
+
+std::int64_t SqliteStorage::pragmaValue(const char* sql) {
     std::string error;
-    Statement statement(db_, "PRAGMA user_version", error);
+    Statement statement(db_, sql, error);
     if (!statement.ready() || statement.step() != SQLITE_ROW) {
         return -1;
     }
-    const int version = static_cast<int>(statement.integer(0));
+    const std::int64_t value = statement.integer(0);
     statement.reset();
-    return version;
+    return value;
 }
 
 bool SqliteStorage::migrate(std::string& error) {
@@ -342,8 +353,8 @@ bool SqliteStorage::prepareAll(std::string& error) {
            make(s.touchSession, "UPDATE sessions SET last_used=? WHERE digest=?") &&
            make(s.deleteSession, "DELETE FROM sessions WHERE digest=?") &&
            make(s.allSessions, "SELECT digest, account_id, last_used FROM sessions") &&
-           make(s.begin, "BEGIN") && make(s.commit, "COMMIT") && make(s.rollback, "ROLLBACK") &&
-           make(s.health, "SELECT COUNT(*) FROM accounts") && make(s.savepoint, "SAVEPOINT unit") &&
+           make(s.begin, "BEGIN IMMEDIATE") && make(s.commit, "COMMIT") &&
+           make(s.rollback, "ROLLBACK") && make(s.savepoint, "SAVEPOINT unit") &&
            make(s.release, "RELEASE unit") && make(s.rollbackTo, "ROLLBACK TO unit");
 }
 
@@ -580,11 +591,65 @@ bool SqliteStorage::commit() {
         rollback();
         return false;
     }
+    checkpointIfLarge();
     return true;
 }
 
+int SqliteStorage::onWalCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int frames) {
+    static_cast<SqliteStorage*>(self)->walFrames_ = frames;
+    return SQLITE_OK;
+}
+
+std::int64_t SqliteStorage::walBytes() const {
+    constexpr std::int64_t kFrameHeader = 24;
+    return std::int64_t{walFrames_} * (pageSize_ + kFrameHeader);
+}
+
+// Runs between batches: the loop holds no transaction, so unless an outside reader (a backup)
+// still needs old frames, every frame is copied back and the log starts again from nothing.
+void SqliteStorage::checkpointIfLarge() {
+    if (walBytes() < options_.walCheckpointBytes) {
+        return;
+    }
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now < nextCheckpointTry_) {
+        return;
+    }
+    // Only a short wait for the passive checkpointer's own turn: requests are waiting.
+    constexpr int kCheckpointWaitMs = 100;
+    sqlite3_busy_timeout(db_, kCheckpointWaitMs);
+    const int code =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    if (code == SQLITE_OK) {
+        walFrames_ = 0;
+        nextCheckpointTry_ = 0;
+        return;
+    }
+    constexpr std::int64_t kRetryMs = 1000;
+    nextCheckpointTry_ = now + kRetryMs;
+    serverLog("the write-ahead log (%lld bytes) could not be truncated (%s); retrying in 1 s",
+              static_cast<long long>(walBytes()), sqlite3_errmsg(db_));
+}
+
+std::int64_t SqliteStorage::writeCount() {
+    return sqlite3_total_changes64(db_);
+}
+
+// A write that changes nothing but still needs the lock, a log frame and room on the disk.
 bool SqliteStorage::healthy() {
-    return statements_->health->bind().runStatus() == SQLITE_ROW;
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        return false;
+    }
+    const std::string probe =
+        "BEGIN IMMEDIATE;PRAGMA user_version=" + std::to_string(schemaVersion()) + ";COMMIT;";
+    if (exec(probe.c_str())) {
+        return true;
+    }
+    exec("ROLLBACK");
+    return false;
 }
 
 }  // namespace quibo::server

@@ -82,7 +82,10 @@ class Storage {
     virtual bool begin() = 0;
     virtual bool commit() = 0;
 
+    // True when a write can be made now (it tries a tiny one); never inside a batch.
     virtual bool healthy() = 0;
+    // Rows written so far, rolled back or not: a request whose handling moved it wrote.
+    virtual std::int64_t writeCount() = 0;
 };
 
 }  // namespace quibo::server

@@ -86,6 +86,20 @@ TEST_F(BadInputTest, EachBadRequestIsRefusedWithItsReasonAndChangesNothing) {
          "4 to 8 characters"},
         {"/signup/?id=ab%0acd&passwd=pass1&nickname=nick1&avatar=0", 400, "SIGNUP",
          "control character"},
+        // A '%' without two hex digits after it is no escape, not a literal.
+        {"/use_bulb/?" + who + "%zz", 400, "USE_BULB", "two hex digits"},
+        {"/use_bulb/?" + who + "&pad=%", 400, "USE_BULB", "two hex digits"},
+        {"/use_bulb/?" + who + "&pad=%4", 400, "USE_BULB", "two hex digits"},
+        // New names hold nothing that hides or turns text around (C1 NEL, zero-width space,
+        // right-to-left override, line separator, first strong isolate, byte order mark).
+        {"/nickname_check/?nickname=ni%c2%85ck", 400, "NICKNAME_CHECK", "invisible"},
+        {"/nickname_check/?nickname=nic%e2%80%8bk", 400, "NICKNAME_CHECK", "invisible"},
+        {"/signup/?id=abcd&passwd=pass1&nickname=%e2%80%aekcin&avatar=0", 400, "SIGNUP",
+         "invisible"},
+        {"/id_check/?id=ab%e2%80%a8cd", 400, "ID_CHECK", "invisible"},
+        {"/id_check/?id=ab%e2%81%a6cd", 400, "ID_CHECK", "invisible"},
+        {"/signup/?id=ab%ef%bb%bfcd&passwd=pass1&nickname=nick1&avatar=0", 400, "SIGNUP",
+         "invisible"},
         {"/signup/?id=abcd&passwd=pass1&nickname=nick1&avatar=1000", 400, "SIGNUP", "'avatar'"},
         {"/use_item/?" + who + "&item=item_sword", 400, "USE_ITEM", "names no item"},
         {"/plus_item/?" + who + "&item=Sword", 400, "PLUS_ITEM", "names no item"},
@@ -169,7 +183,8 @@ TEST(DescriptorTest, RunningOutOfDescriptorsIsSurvived) {
     // errors that are not there.
     GTEST_SKIP() << "not under the sanitizers";
 #endif
-    ServerProcess server;
+    // A connection cap above the descriptor limit, so accepting really runs out.
+    ServerProcess server({"--max-connections", "1000"});
     server.limitDescriptors(48);
     ASSERT_TRUE(server.start()) << server.log();
     std::vector<int> sockets;

@@ -175,6 +175,15 @@ bool ServerProcess::start() {
     return false;
 }
 
+bool ServerProcess::limitFileSize(long long bytes) {
+    rlimit limit{};
+    if (pid_ <= 0 || prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0) {
+        return false;
+    }
+    limit.rlim_cur = bytes < 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
+    return prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
+}
+
 void ServerProcess::kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);

@@ -47,6 +47,9 @@ class ServerProcess {
     bool start();
     // The next start runs the server with at most this many open descriptors.
     void limitDescriptors(int count) { descriptorLimit_ = count; }
+    // The running server may write files up to this many bytes (a full disk, as writes see
+    // it); -1 lifts the limit. False when the limit cannot be set.
+    bool limitFileSize(long long bytes);
     void kill();           // SIGKILL, then reaps
     int terminate();       // SIGTERM; the exit status (-1 when it did not exit by itself)
     void sendTerminate();  // SIGTERM only
@@ -54,6 +57,7 @@ class ServerProcess {
     bool running() const { return pid_ > 0; }
 
     std::uint16_t port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::filesystem::path& folder() const { return folder_; }
     std::string log() const;
 
