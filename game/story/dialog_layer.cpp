@@ -245,8 +245,10 @@ void DialogLayer::startDialog() {
     }
     const Dialogdata& line = *dialogList[static_cast<std::size_t>(lineIndex)];
     if (line.itemImage != "-1") {
-        // The map shows the gift of a line; it joins here when the map's item popup exists.
         kite::log("dialog line %d gives %s", lineIndex, line.itemImage.c_str());
+        if (worldMap != nullptr) {
+            worldMap->drawItemGet(line);
+        }
     }
     makeCharacter(characterFile(line), line.character == kSilentCharacter);
     placeCharacter(line.side);
@@ -377,7 +379,6 @@ void DialogLayer::nextLine() {
 void DialogLayer::endConversation() {
     if (gameData->outroPending) {
         gameData->outroPending = false;
-        // The map's mission result popup takes over from here once the map is built.
         kite::log("closing story done; the mission result follows");
         if (worldMap != nullptr) {
             worldMap->drawMissionResultPopup(true);

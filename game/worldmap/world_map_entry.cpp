@@ -330,7 +330,11 @@ void WorldMapScene::selectInPopup(kite::Widget* sender, kite::TouchEventType typ
             doUseBulb();
             break;
         case TAG_CLOSE:
-            closeEntryPopup();
+            if (entryShown_) {
+                closeEntryPopup();
+            } else {
+                closeMapPopup();
+            }
             break;
         case TAG_OPTION:
             enableButton(false);
@@ -347,13 +351,15 @@ void WorldMapScene::selectInPopup(kite::Widget* sender, kite::TouchEventType typ
             doGetSpecial();
             break;
         case TAG_RETRY:
-            notBuiltYet("retry from the result popup", sender);
+            selectRetry();
             break;
         case TAG_NEXT_STAGE:
-            notBuiltYet("next stage from the result popup", sender);
+            selectNextStage();
+            break;
+        case TAG_INVENTION_OK:
+            closeInventionGet();
             break;
         case TAG_INVENTION_CLOSE:
-        case TAG_INVENTION_OK:
             notBuiltYet("the invention popups", sender);
             break;
         default:
@@ -369,6 +375,10 @@ void WorldMapScene::closeEntryPopup() {
     popupNode_ = nullptr;
     closePopup(popup);
     enableButton(true);
+    // Closing the last stage's entry after its end story was told still leads to the ending.
+    if (gameData_->nowStage == kStageCount - 1 && gameData_->outroSeen[kStageCount - 1]) {
+        requestEnding();
+    }
 }
 
 void WorldMapScene::closePopup(kite::Ptr<kite::Node> popup) {

@@ -8,11 +8,6 @@
 
 namespace quibo {
 
-void WorldMapScene::drawMissionResultPopup(bool success) {
-    kite::log("world map: mission result popup hook (%s)", success ? "cleared" : "failed");
-    enableButton(true);
-}
-
 void WorldMapScene::drawOption() {
     notBuiltYet("the options popup", nullptr);
 }
@@ -29,12 +24,6 @@ void WorldMapScene::drawShop(bool bulbTab) {
 void WorldMapScene::doGetSpecial() {
     if (!sendAndWait("SPECIAL_PACK", {})) {
         drawShop(shopBulbTab);
-    }
-}
-
-void WorldMapScene::selectLock(kite::Widget* /*sender*/, kite::TouchEventType type) {
-    if (type == kite::TouchEventType::Ended) {
-        kite::log("world map: the land lock's jigsaw is not built yet");
     }
 }
 

@@ -208,6 +208,10 @@ void WorldMapScene::rebuildProgress() {
 void WorldMapScene::openCompletedLands() {
     const int openLands = gameData_->clearedStages / 10;
     for (int land = 1; land <= openLands && !lockNodes_.empty(); ++land) {
+        // Open for the map's own steps too, so a replayed last stage asks for no jigsaw again.
+        if (land < kLandCount) {
+            gameData_->landFlags[static_cast<std::size_t>(land)] = true;
+        }
         lockNodes_.front()->removeFromParent();
         lockNodes_.erase(lockNodes_.begin());
         if (!lockOpenNodes_.empty()) {

@@ -3,12 +3,15 @@
 // from the player's progress each time it is built, with the bulbs a stage costs, the stage
 // entry popup with its ranking, and the server replies that move it on.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kite/base/ref.hpp"
 #include "kite/core/scene.hpp"
 #include "kite/gfx/label_atlas.hpp"
+#include "kite/gfx/layer_color.hpp"
 #include "kite/gfx/sprite.hpp"
 #include "kite/scenes/timeline.hpp"
 #include "kite/ui/button.hpp"
@@ -23,6 +26,7 @@ namespace quibo {
 class Globals;
 class GameData;
 class SellingData;
+class Dialogdata;
 
 inline constexpr const char* kWorldMapSceneFile = "images/worldmap/node_worldmap.csb";
 inline constexpr const char* kStageNodeAnimation = "images/worldmap/node_stage.csb";
@@ -65,6 +69,27 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void selectBulb(kite::Widget* sender, kite::TouchEventType type);
     void drawNewInvention();
     void selectLock(kite::Widget* sender, kite::TouchEventType type);
+
+    // Result and progression: the mission result popup with its stars, the next stage's
+    // opening, the land lock and its jigsaw, the clouds lifting, the bonus offer, the gifts of
+    // a story and the ending.
+    void drawMissionStart(kite::Node* popup, int star);
+    void playStarSound(float elapsed);
+    void drawNextStageAni();
+    void endOfPuzzle();
+    void removeNextCloud();
+    void drawBonus();
+    void selectBonus(kite::Widget* sender, kite::TouchEventType type);
+    void drawItemGet(const Dialogdata& line);
+    void doCleared();
+    // Asks for the ending once per run of the program.
+    void requestEnding();
+    // The bonus roll after a cleared stage: true for 30 of every 100 values.
+    static bool bonusRollWins(std::uint32_t value);
+    kite::LayerColor* dimLayer() const { return dimLayer_.get(); }
+    kite::Node* bonusNode() const { return bonusNode_.get(); }
+    kite::Node* openingLock() const { return openingLock_.get(); }
+    kite::Node* itemGetPopup() const { return itemGetPopup_.get(); }
 
     // The stage entry.
     void selectStage(kite::Widget* sender, kite::TouchEventType type);
@@ -152,6 +177,25 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void showBulbs();
     kite::Vec2 mapPosition(const kite::Node* node) const;
 
+    // Result and progression.
+    void closeMapPopup();
+    void selectRetry();
+    void selectNextStage();
+    void stopStars();
+    void setResultButtonsEnabled(bool on);
+    void closeResultPopupThen(std::function<void()> step);
+    void afterResultClose();
+    void rollBonus();
+    void startLockPuzzle();
+    void finishNextStageAni();
+    void advanceToNextStage();
+    void drawDimLayer();
+    void removeDimLayer();
+    void drawPlainItem(const std::string& picture);
+    void drawInventionGet(const Dialogdata& line);
+    void closeInventionGet();
+    void blockStory(bool blocked);
+
     // The entry popup's parts.
     void drawEnterTalker(kite::Node* sprite);
     void drawEnterMission(kite::Node* sprite);
@@ -199,6 +243,11 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     kite::Ptr<kite::Text> bulbTimeText_;
     kite::Ptr<kite::Text> bulbMaxText_;
     kite::Ptr<kite::Node> popupNode_;
+    // Result and progression.
+    kite::Ptr<kite::LayerColor> dimLayer_;
+    kite::Ptr<kite::Node> openingLock_;
+    kite::Ptr<kite::Node> bonusNode_;
+    kite::Ptr<kite::Node> itemGetPopup_;
     std::vector<kite::Ptr<RankData>> top3Ranks_;
     std::vector<kite::Ptr<RankData>> nearRanks_;
     bool specialOnOffer_ = false;
