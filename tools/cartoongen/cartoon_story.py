@@ -45,7 +45,7 @@ PROLOGUE = [
     [
         {"scene": "lab_dark", "cast": [("pantryol", -200, 1, 0, "talk")],
          "say": [(0, "나도 멋진 걸 보여 주지. 펑!", "I'll show them something big. KA-BOOM!")]},
-        {"scene": "lab_dark", "props": [("spark", 0, 40, 2.4)],
+        {"scene": "lab_dark", "props": [("spark", 60, 20, 2.0)],
          "caption": ("치지직... 치지직...", "Fizz... fizz...")},
         {"scene": "bedroom", "cast": [("quibo", 0, 1, 0, "talk")],
          "say": [(0, "무슨 냄새지? 뭔가 타고 있어요!", "What's that smell? Something's burning!")]},
@@ -58,7 +58,7 @@ PROLOGUE = [
         {"scene": "sky", "props": [("flying_light_bulb", -300, 60, 1), ("flying_compass", 0, 140, 1),
                                    ("flying_telescope", 300, 40, 1)],
          "caption": ("발명품들이 하늘 높이 날아갔어요.", "The inventions flew high into the sky.")},
-        {"scene": "lands", "props": [("lands", 0, -80, 1)],
+        {"scene": "lands", "props": [("lands", 0, -40, 1)],
          "caption": ("그리고 열 개의 나라로 흩어졌어요.", "And they scattered over ten lands.")},
     ],
     # 4: the Professor despairs

@@ -130,14 +130,14 @@ INVENTIONS = ["sundial", "rain_gauge", "abacus", "paper", "turtle_ship", "compas
 PROPS = {
     "pedestal": tile(150, 110, 14, "#c9a77a", "#6b4a2a", 6),
     "museum_hall": tile(420, 240, 24, "#f4ead8", "#8a6a4a", 8),
-    "museum_roof": block("triangle", 460, "#d8644a", "#7a2c1c", radius=40),
+    "museum_roof": block("triangle", 460, "#d8644a", "#7a2c1c", radius=215),
     "museum_door": tile(90, 130, 40, "#8a5a3a", "#4a2c1a", 5),
     "museum_column": tile(34, 200, 10, "#ffffff", "#8a6a4a", 4),
     "moon": block("circle", 130, "#fff4c2", "#d8c27a", radius=62),
     "blast": block("star", 320, "#ffcf3a", "#e0561b", radius=150),
     "smoke": block("circle", 170, "#e4e0dc", "#9a948e", radius=82),
     "spark_big": block("star", 90, "#ffe14d", "#e07a10", radius=40),
-    "fuse_line": tile(300, 18, 9, "#3a2a40", "#1c1420", 3),
+    "fuse_line": tile(230, 16, 8, "#3a2a40", "#1c1420", 3),
     "leaf": block("diamond", 90, "#9be35a", "#3d7a1c"),
     "dot": block("circle", 110, "#ffffff", "#5a5a6a", radius=52),
     "shelf": tile(1080, 36, 16, "#b07a4a", "#6b4a2a", 6),
@@ -231,7 +231,17 @@ def character_pictures(who):
 
 # ---- props ----------------------------------------------------------------------------------
 
-def prop(key, name, x, y, scale):
+def land_names():
+    """LAND_0..LAND_9 of the localization table, as (Korean, English)."""
+    names = {}
+    for line in (ROOT / "content/text/localization.tsv").read_text(encoding="utf-8").splitlines():
+        cells = line.split("\t")
+        if len(cells) >= 3 and cells[0].startswith("LAND_") and cells[0][5:].isdigit():
+            names[int(cells[0][5:])] = (cells[1], cells[2])
+    return [names[i] for i in range(10)]
+
+
+def prop(key, name, x, y, scale, language):
     """A prop's node and the picture keys it uses."""
     if key.startswith("pedestal_"):
         thing = key.split("_", 1)[1]
@@ -256,19 +266,21 @@ def prop(key, name, x, y, scale):
                 "children": children}, used
     if key == "spark":
         node = {"type": "node", "name": name, "position": [x, y], "scale": scale, "children": [
-            sprite(name + "_fuse", "fuse_line", -120, -20, rotation=-8),
+            sprite(name + "_fuse", "fuse_line", -105, -14, rotation=-8),
             sprite(name + "_star", "spark_big", 40, -2)]}
         return node, ["fuse_line", "spark_big"]
     if key == "lands":
-        # The ten lands, each a dot in its map colour, round the panel.
+        # The ten lands, each a dot in its map colour over its name, in two rows.
         colours = [[127, 211, 106], [232, 184, 106], [159, 143, 216], [79, 182, 224],
                    [201, 138, 106], [122, 92, 200], [216, 154, 184], [240, 240, 255],
                    [42, 179, 176], [138, 106, 216]]
         children = []
-        for i, colour in enumerate(colours):
-            angle = math.pi / 2 - i * 2 * math.pi / 10
-            children.append(sprite("%s_land%d" % (name, i), "dot", round(380 * math.cos(angle)),
-                                   round(170 * math.sin(angle)), color=colour, scale=0.8))
+        for i, (colour, words) in enumerate(zip(colours, land_names())):
+            row, col = divmod(i, 5)
+            lx, ly = -440 + col * 220, 70 - row * 200
+            children.append(sprite("%s_land%d" % (name, i), "dot", lx, ly, color=colour, scale=0.8))
+            children.append(text_node("%s_name%d" % (name, i), words[0 if language == "kr" else 1],
+                                      28, [210, 80], position=[lx, ly - 86]))
         return {"type": "node", "name": name, "position": [x, y], "children": children}, ["dot"]
     if key == "shelf":
         # All twenty inventions home again, in two rows of ten.
@@ -325,17 +337,31 @@ def text_node(name, text, size, area, colour=INK, font=FONT, position=None):
     return node
 
 
-def words_box(text, max_w):
+def broken_lines(text, max_w):
+    """`text` broken at spaces into as few lines as fit `max_w`, as evenly long as can be (the
+    engine would otherwise break Korean words anywhere), and the widest line's width."""
     lines, widest = wrap(text, TEXT_SIZE, max_w)
-    area_w = min(max_w, math.ceil(widest * 1.1) + 24)
+    width = widest
+    while width > TEXT_SIZE:
+        narrower, narrower_widest = wrap(text, TEXT_SIZE, width - 10)
+        if len(narrower) != len(lines) or narrower_widest > width - 10:
+            break
+        lines, widest, width = narrower, narrower_widest, width - 10
+    return lines, widest
+
+
+def words_box(text, max_w):
+    """The text with its line breaks, and the area it is laid out in."""
+    lines, widest = broken_lines(text, max_w)
+    area_w = math.ceil(widest * 1.1) + 24
     area_h = math.ceil(len(lines) * TEXT_SIZE * LINE_HEIGHT) + 10
-    return area_w, area_h
+    return "\n".join(lines), area_w, area_h
 
 
 def balloon(name, text, kind, centre, tail_to=None):
     """A balloon (or a caption box) holding `text`, centred at `centre`."""
     max_w = CAPTION_MAX_W if kind == "caption" else MAX_TEXT_W
-    area_w, area_h = words_box(text, max_w)
+    text, area_w, area_h = words_box(text, max_w)
     w, h = area_w + 2 * BALLOON_PAD[0], area_h + 2 * BALLOON_PAD[1]
     x = centre[0] if centre[0] is not None else 0
     x = max(-PANEL_W / 2 + 30 + w / 2, min(PANEL_W / 2 - 30 - w / 2, x))
@@ -410,7 +436,7 @@ def build_panel(panel, index, y, start, language, tracks, used):
     children = [sprite(name + "_scenery", panel["scene"], 0, 0, scale=HALF)]
     used.add(panel["scene"])
     for i, (key, px, py, scale) in enumerate(panel.get("props", [])):
-        node, pics = prop(key, "%s_prop%d" % (name, i), px, py, scale)
+        node, pics = prop(key, "%s_prop%d" % (name, i), px, py, scale, language)
         children.append(node)
         used.update(pics)
     cast_nodes = []
