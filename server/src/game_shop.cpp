@@ -152,15 +152,19 @@ void GameService::buyItem(const Query& q, Respond& respond) {
     respond({200, std::move(body)});
 }
 
+// The settings' pack, else the shop table's; on offer only from its start date to its end
+// date by the server's clock.
 void GameService::special(const Query& /*q*/, Respond& respond) {
-    if (!settings_.specialPack) {
+    const std::optional<SpecialPack>& pack =
+        settings_.specialPack ? settings_.specialPack : shop_.specialPack();
+    if (!pack || !packOffered(*pack, clock_.now())) {
         respond({200, reply("SPECIAL_PACK", false)});
         return;
     }
     json body = reply("SPECIAL_PACK", true);
-    body["CODE"] = settings_.specialPack->code;
-    body["START_DATE"] = settings_.specialPack->startDate;
-    body["END_DATE"] = settings_.specialPack->endDate;
+    body["CODE"] = pack->code;
+    body["START_DATE"] = pack->startDate;
+    body["END_DATE"] = pack->endDate;
     respond({200, std::move(body)});
 }
 

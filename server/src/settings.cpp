@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "shop_catalog.hpp"
+
 namespace quibo::server {
 namespace {
 
@@ -151,6 +153,10 @@ bool takeSpecialPack(const json& object, Settings& s, std::string& error) {
     }
     if (pack.code.empty()) {
         error = "special_pack needs a code";
+        return false;
+    }
+    if (!isIsoDate(pack.startDate) || !isIsoDate(pack.endDate) || pack.endDate < pack.startDate) {
+        error = "special_pack needs start_date and end_date as YYYY-MM-DD, the start first";
         return false;
     }
     s.specialPack = pack;

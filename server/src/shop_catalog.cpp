@@ -1,5 +1,7 @@
 #include "shop_catalog.hpp"
 
+#include <cctype>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -9,6 +11,53 @@
 #include "server_log.hpp"
 
 namespace quibo::server {
+
+namespace {
+
+// A pack row's period: "start~end", two dates with the start first.
+std::optional<SpecialPack> readPeriod(const SellingData& row, const std::string& path) {
+    const std::string& period = row.unused6;
+    const auto tilde = period.find('~');
+    SpecialPack pack{row.productKey, period.substr(0, tilde),
+                     tilde == std::string::npos ? std::string() : period.substr(tilde + 1)};
+    if (pack.code.empty() || !isIsoDate(pack.startDate) || !isIsoDate(pack.endDate) ||
+        pack.endDate < pack.startDate) {
+        serverLog("shop table %s: product '%s' has no readable offer period '%s'", path.c_str(),
+                  row.storeProductId.c_str(), period.c_str());
+        return std::nullopt;
+    }
+    return pack;
+}
+
+}  // namespace
+
+bool isIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    for (const std::size_t at : {0U, 1U, 2U, 3U, 5U, 6U, 8U, 9U}) {
+        if (std::isdigit(static_cast<unsigned char>(text[at])) == 0) {
+            return false;
+        }
+    }
+    const int month = (text[5] - '0') * 10 + (text[6] - '0');
+    const int day = (text[8] - '0') * 10 + (text[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::string utcDate(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+bool packOffered(const SpecialPack& pack, std::int64_t now) {
+    const std::string today = utcDate(now);
+    return pack.startDate <= today && today <= pack.endDate;
+}
 
 std::optional<ShopCatalog> ShopCatalog::load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
@@ -39,6 +88,9 @@ std::optional<ShopCatalog> ShopCatalog::load(const std::string& path, std::strin
             continue;
         }
         catalog.products_.emplace(row->storeProductId, contents);
+        if (!catalog.specialPack_ && row->unused6.find('~') != std::string::npos) {
+            catalog.specialPack_ = readPeriod(*row, path);
+        }
     }
     return catalog;
 }

@@ -84,7 +84,8 @@ int exitStatus(int status) {
 
 }  // namespace
 
-void writeShopTable(const std::filesystem::path& file, const std::vector<Product>& products) {
+void writeShopTable(const std::filesystem::path& file, const std::vector<Product>& products,
+                    const std::map<std::string, std::string>& periods) {
     constexpr int kColumns = 11;
     std::string out;
     putShort(out, kColumns);
@@ -98,7 +99,8 @@ void writeShopTable(const std::filesystem::path& file, const std::vector<Product
         putText(out, p.contents);
         putFloat(out, p.price);
         putInt(out, p.price);
-        putText(out, "unused");
+        const auto period = periods.find(p.storeProductId);
+        putText(out, period == periods.end() ? "unused" : period->second);
         putText(out, p.storeProductId);
         putText(out, p.productKey);
         putFloat(out, 0);

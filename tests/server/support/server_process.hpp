@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ struct Product {
     std::string productKey;
 };
 
-// Writes a shop table in the game's data-table format.
-void writeShopTable(const std::filesystem::path& file, const std::vector<Product>& products);
+// Writes a shop table in the game's data-table format; `periods` gives the sixth column of the
+// products it names (by store product id): a pack's offer period, "start~end".
+void writeShopTable(const std::filesystem::path& file, const std::vector<Product>& products,
+                    const std::map<std::string, std::string>& periods = {});
 
 // The fixture's products: arrows x5, bombs x10, five bulbs, a pack of every item.
 std::vector<Product> standardProducts();
