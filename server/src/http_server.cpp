@@ -33,7 +33,7 @@ constexpr const char* kBadEncoding =
 
 // After a refused request the client may still be sending: what it sends is read and dropped
 // for a moment, so that closing does not reset the connection before the 400 is read.
-constexpr std::size_t kDrainBytes = 1024 * 1024;
+constexpr std::size_t kDrainBytes = 8 * 1024 * 1024;
 constexpr auto kDrainTime = std::chrono::seconds(1);
 
 // Without a setting: what the descriptor limit leaves after a reserve for the database, the
