@@ -116,9 +116,9 @@ PROLOGUE = [
 EPILOGUE = [
     # 0: the last invention in Future City
     [
-        {"scene": "city", "props": [("inv_computer", 0, -60, 1.3)],
+        {"scene": "city", "props": [("inv_computer", 0, -110, 2.2)],
          "caption": ("마지막 나라, 미래 도시.", "Future City, the very last land.")},
-        {"scene": "city", "cast": [("quibo", -200, 1, 0, "happy")], "props": [("inv_computer", 250, FLOOR, 0.8)],
+        {"scene": "city", "cast": [("quibo", -200, 1, 0, "happy")], "props": [("inv_computer", 250, FLOOR + 80, 1.2)],
          "say": [(0, "마지막 발명품, 컴퓨터를 되찾았어요!", "The last invention, the Computer! We got it back!")]},
         {"scene": "city", "cast": [("hangreen", 0, 1, 400, "happy")],
          "say": [(0, "스무 개 전부야, 큐이보! 해냈어!", "All twenty, Quibo! You did it!")]},
@@ -155,7 +155,7 @@ EPILOGUE = [
         {"scene": "road", "cast": [("quibo", -350, 1, -600, "happy"), ("hangreen", -100, 1, -600, "happy"),
                                   ("pantryol", 200, 1, -600, "talk")],
          "caption": ("모두 함께 집으로 돌아왔어요.", "Together, they all went home.")},
-        {"scene": "hill", "cast": [("quibo", 0, 1, -300, "happy")], "props": [("museum_ruin", 300, -150, 1)],
+        {"scene": "hill", "cast": [("quibo", 0, 1, -300, "happy")], "props": [("museum_ruin", 260, -170, 0.8)],
          "say": [(0, "박사님! 저희 돌아왔어요!", "Professor! We're back!")]},
         {"scene": "hill", "cast": [("professor", -100, 1, 0, "talk")],
          "say": [(0, "큐이보! 그리고... 이 친구는 누구니?", "Quibo! And... who is this?")]},
@@ -173,7 +173,7 @@ EPILOGUE = [
     ],
     # 6: rebuilding
     [
-        {"scene": "hill", "props": [("museum_ruin", 0, -130, 1.4)],
+        {"scene": "hill", "props": [("museum_ruin", 0, -200, 1.0)],
          "caption": ("모두 힘을 모아 박물관을 다시 지었어요.", "Together they rebuilt the museum.")},
         {"scene": "lab", "cast": [("quibo", -150, 1, 0, "happy")], "props": [("pedestal_light_bulb", 250, FLOOR, 1)],
          "say": [(0, "이건 여기에 놓을게요!", "This one goes here!")]},
