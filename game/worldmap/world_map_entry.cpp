@@ -360,7 +360,7 @@ void WorldMapScene::selectInPopup(kite::Widget* sender, kite::TouchEventType typ
             closeInventionGet();
             break;
         case TAG_INVENTION_CLOSE:
-            notBuiltYet("the invention popups", sender);
+            closeInventionDetail();
             break;
         default:
             break;

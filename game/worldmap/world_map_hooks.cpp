@@ -12,21 +12,6 @@ void WorldMapScene::drawOption() {
     notBuiltYet("the options popup", nullptr);
 }
 
-void WorldMapScene::drawInvention() {
-    notBuiltYet("the invention collection", nullptr);
-}
-
-void WorldMapScene::drawShop(bool bulbTab) {
-    kite::log("world map: shop hook (%s tab)", bulbTab ? "bulb" : "item");
-    notBuiltYet("the shop", nullptr);
-}
-
-void WorldMapScene::doGetSpecial() {
-    if (!sendAndWait("SPECIAL_PACK", {})) {
-        drawShop(shopBulbTab);
-    }
-}
-
 void WorldMapScene::notBuiltYet(const char* what, kite::Widget* sender) {
     kite::log("world map: %s is not built yet", what);
     if (sender != nullptr) {

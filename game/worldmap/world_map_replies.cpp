@@ -108,22 +108,30 @@ void WorldMapScene::onUseBulbReply(const std::string& replyText) {
     LoadingScene::openWithType(LOADING_GAME);
 }
 
+// The server's counts replace the game's. A count the reply does not carry keeps the one the
+// game has: a reply that says nothing must not empty the player's bag. A refusal ("SUCCESS"
+// false, e.g. a product the server does not sell) is told as one, never as a purchase.
 void WorldMapScene::onBuyItemReply(const std::string& replyText) {
     const nlohmann::json reply = parseReply(replyText).value_or(nlohmann::json());
+    const auto counted = [&](const char* key, int& count) {
+        const auto member = reply.is_object() ? reply.find(key) : reply.end();
+        if (member != reply.end() && member->is_number_integer()) {
+            count = intMember(reply, key);
+        }
+    };
     gameData_->itemCounts.resize(kItemKinds);
     const char* keys[kItemKinds] = {"ARROW_COUNT", "CLOCK_COUNT", "GLASSES_COUNT", "BOMB_COUNT"};
     for (int item = 0; item < kItemKinds; ++item) {
-        gameData_->itemCounts[static_cast<std::size_t>(item)] = intMember(reply, keys[item]);
+        counted(keys[item], gameData_->itemCounts[static_cast<std::size_t>(item)]);
     }
-    gameData_->bulbCount = intMember(reply, "BULB_COUNT");
-    kite::log("world map: the shop's purchase confirmation is not built yet");
+    counted("BULB_COUNT", gameData_->bulbCount);
+    const auto success = reply.is_object() ? reply.find("SUCCESS") : reply.end();
+    const bool refused = success != reply.end() && !replySucceeded(reply);
+    drawBuySuccess(nullptr, refused ? 0 : 1);
+    setLabelBulb();
     if (gameData_->bulbCount >= kBulbCap) {
         gameData_->stopBulbThread();
     }
-    if (bulbCountLabel_) {
-        showBulbs();
-    }
-    enableButton(true);
 }
 
 void WorldMapScene::onSpecialPackReply(const std::string& replyText) {

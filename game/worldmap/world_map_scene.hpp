@@ -113,6 +113,48 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void drawInvention();
     void drawShop(bool bulbTab);
 
+    // Inventions and shop: the collection with its detail popup, and the shop with its pages,
+    // the item detail, the too-many notice and the purchase confirmation.
+    void selectInvention(kite::Widget* sender, kite::TouchEventType type);
+    void draWInventionDetail(int index);
+    void closeInventionDetail();
+    void selectTabInShop(kite::Widget* sender, kite::TouchEventType type);
+    void selectItemInList(kite::Widget* sender, kite::TouchEventType type);
+    void selectBuyInList(kite::Widget* sender, kite::TouchEventType type);
+    void selectBuyBulb(kite::Widget* sender, kite::TouchEventType type);
+    void selectBuySpecial(kite::Widget* sender, kite::TouchEventType type);
+    void selectInBuyDetail(kite::Widget* sender, kite::TouchEventType type);
+    void selectInBuyExceed(kite::Widget* sender, kite::TouchEventType type);
+    void setItemExplain();
+    void drawBuyItemDetail();
+    void drawBuyExceed();
+    void drawBuySuccess(kite::Node* unused, int kind);
+    void setEnableShop(bool on);
+    void setEnableBuyDetail(bool on);
+    bool checkIsExceed(const SellingData& product) const;
+    void buyItem(SellingData* product);
+    void doBuyItem();
+    void setLabelBulb();
+    void drawBuyItem();
+    void drawBuyBulb();
+    void drawBuySpecial();
+    void findSellingData(int productNo);
+    kite::ScrollView* collectionScroll() const { return collectionScroll_.get(); }
+    kite::Widget* collectionCloseButton() const { return collectionCloseButton_.get(); }
+    kite::Node* detailPopup() const { return detailPopup_.get(); }
+    bool isDetailOpen() const { return detailOpen_; }
+    const std::vector<kite::Ptr<kite::Widget>>& shopButtons() const { return shopButtons_; }
+    const std::vector<kite::Ptr<kite::Button>>& itemButtons() const { return itemButtons_; }
+    const std::vector<kite::Ptr<kite::Button>>& bulbBuyButtons() const { return bulbBuyButtons_; }
+    const std::vector<kite::Ptr<SellingData>>& shopProducts() const { return shopProducts_; }
+    kite::Node* itemPage() const { return itemPage_.get(); }
+    kite::Node* bulbPage() const { return bulbPage_.get(); }
+    kite::Node* specialPage() const { return specialPage_.get(); }
+    SellingData* selectedSelling() const { return selectedSelling_.get(); }
+    SellingData* buyingSelling() const { return buyingSelling_.get(); }
+    kite::Node* itemDetailPopup() const { return itemDetailPopup_.get(); }
+    kite::Node* noticePopup() const { return noticePopup_.get(); }
+
     void editBoxEditingDidBegin(kite::EditBox* box) override;
     void editBoxEditingDidEnd(kite::EditBox* box) override;
     void editBoxTextChanged(kite::EditBox* box, const std::string& text) override;
@@ -214,6 +256,30 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void onBuyItemReply(const std::string& replyText);
     void onSpecialPackReply(const std::string& replyText);
     void onGuestJoinReply(const std::string& replyText);
+
+    // Inventions and shop.
+    void drawInventionSlots();
+    void drawShopItemPage();
+    void drawShopBulbPage();
+    void drawShopSpecialPage();
+    void showShopPage(int tab);
+    void drawNotice(const char* key, void (WorldMapScene::*handler)(kite::Widget*,
+                                                                     kite::TouchEventType));
+    kite::Ptr<kite::ScrollView> collectionScroll_;
+    kite::Ptr<kite::Widget> collectionCloseButton_;
+    kite::Ptr<kite::Node> detailPopup_;
+    bool detailOpen_ = false;
+    std::vector<kite::Ptr<kite::Widget>> shopButtons_;
+    std::vector<kite::Ptr<kite::Button>> itemButtons_;
+    std::vector<kite::Ptr<kite::Button>> bulbBuyButtons_;
+    std::vector<kite::Ptr<SellingData>> shopProducts_;
+    kite::Ptr<kite::Node> itemPage_;
+    kite::Ptr<kite::Node> bulbPage_;
+    kite::Ptr<kite::Node> specialPage_;
+    kite::Ptr<SellingData> selectedSelling_;
+    kite::Ptr<SellingData> buyingSelling_;
+    kite::Ptr<kite::Node> itemDetailPopup_;
+    kite::Ptr<kite::Node> noticePopup_;
 
     Globals* globals_ = nullptr;
     GameData* gameData_ = nullptr;

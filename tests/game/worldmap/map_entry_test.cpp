@@ -208,9 +208,11 @@ TEST_F(MapEntryTest, AGuestJoinWithoutItsIdKeepsTheGuest) {
 TEST_F(MapEntryTest, ABuyReplyWithFullBulbsStopsTheCountdownAndShowsMax) {
     WorldMapScene& map = openAt(4);
     data().bulbCount = 2;
+    data().itemCounts = {7, 7, 7, 7};
     data().startBulbThread();
     map.parseNetworkResult(R"({"TYPE":"BUY_ITEM","ARROW_COUNT":3,"CLOCK_COUNT":1,"BULB_COUNT":5})");
-    EXPECT_EQ(data().itemCounts, (std::vector<int>{3, 1, 0, 0}));
+    // A count the reply does not carry stays as the game had it; it never becomes 0.
+    EXPECT_EQ(data().itemCounts, (std::vector<int>{3, 1, 7, 7}));
     EXPECT_EQ(data().bulbCount, 5);
     EXPECT_FALSE(data().isBulbThreadRunning());
     EXPECT_TRUE(map.bulbMaxText()->isVisible());
