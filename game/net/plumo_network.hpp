@@ -75,6 +75,10 @@ class PlumoNetwork {
     std::optional<std::string> makeSignUpData(const std::vector<std::string>& arguments) const;
     std::optional<std::string> makeGuestJoin(const std::vector<std::string>& arguments) const;
 
+    // Ends the session here, in memory and in the settings store, without going to the title
+    // (for a player who logs out on purpose).
+    void forgetSession() { loseSession(true); }
+
     // Requests sent whose completion has not run yet.
     std::size_t pendingRequests() const;
 

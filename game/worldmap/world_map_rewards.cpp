@@ -174,10 +174,8 @@ void WorldMapScene::drawInventionGet(const Dialogdata& line) {
     if (index < list.size()) {
         name = globals_->language == "en" ? list[index]->titleEn : list[index]->titleKr;
     }
-    setNodeText(itemGetPopup_->getChildByName("text") != nullptr
-                    ? itemGetPopup_->getChildByName("text")
-                    : findNode(itemGetPopup_.get(), "text"),
-                name);
+    // The name's text stands before the tip's own text in the file, so it is found first.
+    setNodeText(findNode(itemGetPopup_.get(), "text"), name);
     if (kite::Node* tip = findNode(itemGetPopup_.get(), "spriteTip")) {
         tip->setOpacity(0);
         tip->runAction(
