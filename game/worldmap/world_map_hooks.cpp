@@ -8,10 +8,6 @@
 
 namespace quibo {
 
-void WorldMapScene::drawOption() {
-    notBuiltYet("the options popup", nullptr);
-}
-
 void WorldMapScene::notBuiltYet(const char* what, kite::Widget* sender) {
     kite::log("world map: %s is not built yet", what);
     if (sender != nullptr) {
@@ -21,10 +17,5 @@ void WorldMapScene::notBuiltYet(const char* what, kite::Widget* sender) {
         enableButton(true);
     }
 }
-
-void WorldMapScene::editBoxEditingDidBegin(kite::EditBox* /*box*/) {}
-void WorldMapScene::editBoxEditingDidEnd(kite::EditBox* /*box*/) {}
-void WorldMapScene::editBoxTextChanged(kite::EditBox* /*box*/, const std::string& /*text*/) {}
-void WorldMapScene::editBoxReturn(kite::EditBox* /*box*/) {}
 
 }  // namespace quibo

@@ -72,9 +72,10 @@ void WorldMapScene::parseNetworkResult(const std::string& replyText) {
         LoadingScene::openWithType(LOADING_EPILOGUE);
     } else if (*type == "SPECIAL_PACK") {
         onSpecialPackReply(replyText);
-    } else if (*type == "ID_CHECK" || *type == "NICKNAME_CHECK") {
-        kite::log("world map: the sign-up popup is not built yet; %s reply dropped", type->c_str());
-        enableButton(true);
+    } else if (*type == "ID_CHECK") {
+        onIdCheckReply(replyText);
+    } else if (*type == "NICKNAME_CHECK") {
+        onNicknameCheckReply(replyText);
     } else if (*type == "GUEST_JOIN") {
         onGuestJoinReply(replyText);
     }
@@ -160,26 +161,6 @@ void WorldMapScene::onSpecialPackReply(const std::string& replyText) {
         }
     }
     drawShop(shopBulbTab);
-}
-
-void WorldMapScene::onGuestJoinReply(const std::string& replyText) {
-    const nlohmann::json reply = parseReply(replyText).value_or(nlohmann::json());
-    if (!hasString(reply, "ID") || !hasString(reply, "NICKNAME")) {
-        // Without both the account stays the guest it was, rather than one with no name.
-        kite::log("world map: a guest join reply without its ID or nickname was dropped");
-        enableButton(true);
-        return;
-    }
-    gameData_->userId = stringMember(reply, "ID");
-    gameData_->nickname = stringMember(reply, "NICKNAME");
-    gameData_->isGuest = false;
-    globals_->saveID(gameData_->userId);
-    globals_->saveIsGuest(false);
-    if (popupNode_) {
-        popupNode_->removeFromParent();
-        popupNode_ = nullptr;
-    }
-    enableButton(true);
 }
 
 }  // namespace quibo

@@ -155,6 +155,34 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     kite::Node* itemDetailPopup() const { return itemDetailPopup_.get(); }
     kite::Node* noticePopup() const { return noticePopup_.get(); }
 
+    // Options and membership: the options popup, and a guest's sign-up from it.
+    void selectOption(kite::Widget* sender, kite::TouchEventType type);
+    void makeSignUp();
+    void makeEditBox();
+    void selectSignUp(kite::Widget* sender, kite::TouchEventType type);
+    void selectAvatar(kite::Widget* sender, kite::TouchEventType type);
+    void doIDCheck();
+    void doNickNameCheck();
+    void doSignUp();
+    void endOfNickNameError();
+    kite::Button* bgmButton() const { return bgmButton_; }
+    kite::Button* fxButton() const { return fxButton_; }
+    kite::Button* koreaButton() const { return koreaButton_; }
+    kite::Button* englishButton() const { return englishButton_; }
+    kite::Button* membershipButton() const { return membershipButton_; }
+    kite::Button* loginButton() const { return loginButton_; }
+    kite::Node* optionTitleText() const { return optionTitleText_; }
+    kite::Node* optionBgmText() const { return optionBgmText_; }
+    kite::Node* optionFxText() const { return optionFxText_; }
+    kite::Node* signUpNode() const { return signUpNode_.get(); }
+    kite::Node* avatarNode() const { return avatarNode_.get(); }
+    const std::vector<kite::Node*>& avatarList() const { return avatarList_; }
+    kite::EditBox* signUpIdBox() const { return signUpIdBox_.get(); }
+    kite::EditBox* signUpPasswordBox() const { return signUpPasswordBox_.get(); }
+    kite::EditBox* signUpRetypeBox() const { return signUpRetypeBox_.get(); }
+    kite::EditBox* nicknameBox() const { return nicknameBox_.get(); }
+    kite::Button* nicknameCheckButton() const { return nicknameCheck_; }
+
     void editBoxEditingDidBegin(kite::EditBox* box) override;
     void editBoxEditingDidEnd(kite::EditBox* box) override;
     void editBoxTextChanged(kite::EditBox* box, const std::string& text) override;
@@ -256,6 +284,16 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void onBuyItemReply(const std::string& replyText);
     void onSpecialPackReply(const std::string& replyText);
     void onGuestJoinReply(const std::string& replyText);
+    // Options and membership.
+    void selectLanguage(kite::Button* touched, const char* code);
+    void drawOptionTexts();
+    void leaveForTitle();
+    void onIdCheckReply(const std::string& replyText);
+    void onNicknameCheckReply(const std::string& replyText);
+    void removeSignUpPages();
+    void setSignUpPageEnabled(bool enabled);
+    void setAvatarPageEnabled(bool enabled);
+    void showNickNameError(const std::string& key);
 
     // Inventions and shop.
     void drawInventionSlots();
@@ -322,6 +360,24 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     kite::Ptr<SellingData> specialSelling_;
     bool entryShown_ = false;
     bool mapEnabled_ = true;
+    // Options and membership. The popup's nodes belong to popupNode_; the pages own their boxes.
+    kite::Node* optionTitleText_ = nullptr;
+    kite::Node* optionBgmText_ = nullptr;
+    kite::Node* optionFxText_ = nullptr;
+    kite::Button* bgmButton_ = nullptr;
+    kite::Button* fxButton_ = nullptr;
+    kite::Button* koreaButton_ = nullptr;
+    kite::Button* englishButton_ = nullptr;
+    kite::Button* membershipButton_ = nullptr;
+    kite::Button* loginButton_ = nullptr;
+    kite::Ptr<kite::Node> signUpNode_;
+    kite::Ptr<kite::Node> avatarNode_;
+    std::vector<kite::Node*> avatarList_;  // children of the avatar page's "nodeAvatar"
+    kite::Ptr<kite::EditBox> signUpIdBox_;
+    kite::Ptr<kite::EditBox> signUpPasswordBox_;
+    kite::Ptr<kite::EditBox> signUpRetypeBox_;
+    kite::Ptr<kite::EditBox> nicknameBox_;
+    kite::Button* nicknameCheck_ = nullptr;
 };
 
 }  // namespace quibo
