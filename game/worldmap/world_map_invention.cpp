@@ -75,7 +75,8 @@ void WorldMapScene::drawInventionSlots() {
     if (!collectionScroll_) {
         return;
     }
-    const std::vector<kite::Ptr<kite::Node>> slots = collectionScroll_->getChildren();
+    const std::vector<kite::Ptr<kite::Node>> slots =
+        collectionScroll_->getInnerContainer()->getChildren();
     const auto& inventions = gameData_->inventionList;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         kite::Node* slot = slots[i].get();

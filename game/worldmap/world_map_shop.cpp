@@ -74,10 +74,9 @@ void setOn(kite::Widget* widget, bool on) {
     }
 }
 
-// A selected tab or item is the one that is disabled and dimmed.
+// A selected tab or item is the one that is disabled (which also dims it).
 void select(kite::Widget* widget, bool selected) {
     widget->setEnabled(!selected);
-    widget->setBright(!selected);
 }
 
 }  // namespace
@@ -117,7 +116,6 @@ void WorldMapScene::drawShop(bool bulbTab) {
             continue;
         }
         button->setTag(tab);
-        button->setBright(button->isEnabled());
         button->addTouchEventListener(
             [this](kite::Widget* s, kite::TouchEventType t) { selectTabInShop(s, t); });
         shopButtons_.emplace_back(button);
@@ -161,7 +159,6 @@ void WorldMapScene::drawShopItemPage() {
             continue;
         }
         itemButtons_.emplace_back(button);
-        button->setBright(button->isEnabled());
         button->addTouchEventListener(
             [this](kite::Widget* s, kite::TouchEventType t) { selectItemInList(s, t); });
         const auto at = static_cast<std::size_t>(item);
@@ -542,12 +539,19 @@ void WorldMapScene::drawBuySuccess(kite::Node* /*unused*/, int kind) {
                &WorldMapScene::selectInBuySuccess);
 }
 
-// The selected tab stays disabled, and the special tab without an offer: only what was
-// available before the shop was switched off comes back.
+// The tab of the page shown stays disabled (it is the selected one), and the special tab
+// without an offer: only what was available before the shop was switched off comes back.
 void WorldMapScene::setEnableShop(bool on) {
+    const auto shownTab = [this]() -> std::size_t {
+        if (bulbPage_ && bulbPage_->isVisible()) {
+            return kTabBulb;
+        }
+        return specialPage_ && specialPage_->isVisible() ? kTabSpecial : kTabItem;
+    }();
     for (std::size_t i = 0; i < shopButtons_.size(); ++i) {
-        kite::Widget* control = shopButtons_[i].get();
-        control->setEnabled(on && (i >= kTabCount || control->isBright()));
+        const bool tab = i < kTabCount;
+        const bool available = !tab || (i != shownTab && (i != kTabSpecial || specialOnOffer_));
+        shopButtons_[i]->setEnabled(on && available);
     }
     for (const kite::Ptr<kite::Button>& button : bulbBuyButtons_) {
         button->setEnabled(on);
