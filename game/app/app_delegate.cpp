@@ -9,6 +9,7 @@
 #include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
 #include "kite/scenes/scene_reader.hpp"
+#include "minigames/minigame_launch.hpp"
 #include "title/update_folder.hpp"
 
 namespace quibo {
@@ -62,6 +63,9 @@ kite::Ptr<kite::Scene> AppDelegate::firstScene() {
         return loading;
     }
     if (options_.map) {
+        if (options_.minigame) {
+            openMiniGameOnMap(*options_.minigame);
+        }
         return options_.account ? createMapLoginScene(options_.mapCleared, *options_.account)
                                 : createMapLaunchScene(options_.mapCleared);
     }

@@ -34,6 +34,8 @@ struct LaunchOptions {
     // given, replaces the player's cleared stages (0..100) after the log-in.
     bool map = false;
     std::optional<int> mapCleared = std::nullopt;
+    // "pairing" or "jigsaw": with the map, that mini-game is opened over it once it is up.
+    std::optional<std::string> minigame = std::nullopt;
     // With a stage or the map: log in first, so the stage plays as a player would (its requests
     // name that account). None: the stage opens at once with no one logged in.
     std::optional<LaunchAccount> account = std::nullopt;

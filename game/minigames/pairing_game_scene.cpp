@@ -91,6 +91,7 @@ bool PairingGameScene::init() {
     setNodeText(findNode(root, "textSuccess"), gameData->text("PAIR_SUCCESS"));
     setNodeText(findNode(root, "textFail"), gameData->text("PAIR_FAIL"));
     setNodeText(findNode(root, "textBonus"), gameData->text("PAIR_BONUS"));
+    setNodeText(findNode(root, "textTitle"), gameData->text("PAIR_TITLE"));
     if (timeNode != nullptr) {
         timeNode->stopAllActions();
     }

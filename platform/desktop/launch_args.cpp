@@ -7,6 +7,7 @@
 
 #include "app/language_choice.hpp"
 #include "data/game_data.hpp"
+#include "minigames/minigame_launch.hpp"
 
 namespace quibo {
 
@@ -55,6 +56,10 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
         args.launch.cartoon = std::string(value);
         return value == "prologue" || value == "epilogue";
     }
+    if (option == "--minigame") {
+        args.launch.minigame = std::string(value);
+        return isMiniGameName(value);
+    }
     if (option == "--cleared") {
         int cleared = 0;
         if (!parseNumber(value, 0, kStageCount, cleared)) {
@@ -90,7 +95,7 @@ bool applyValue(std::string_view option, std::string_view value, DesktopArgs& ar
 bool takesValue(std::string_view option) {
     for (std::string_view known :
          {"--assets", "--language", "--stage", "--frames", "--screenshot", "--seed", "--window",
-          "--user", "--password-file", "--cleared", "--cartoon"}) {
+          "--user", "--password-file", "--cleared", "--cartoon", "--minigame"}) {
         if (option == known) {
             return true;
         }
@@ -107,6 +112,10 @@ bool checkedAccountOptions(const DesktopArgs& args, std::string& error) {
     }
     if (args.launch.mapCleared && !args.launch.map) {
         error = "--cleared goes with --map";
+        return false;
+    }
+    if (args.launch.minigame && !args.launch.map) {
+        error = "--minigame goes with --map";
         return false;
     }
     if (args.launch.cartoon && (args.launch.map || args.launch.stage || !args.launch.language)) {
@@ -218,6 +227,8 @@ const char* desktopUsage() {
            "  --map              open the world map through its loading screen, after the\n"
            "                     same log-in as --stage\n"
            "  --cleared N        with --map: play as if N stages (0..100) were cleared\n"
+           "  --minigame NAME    with --map: once the map is up, open the card game (pairing)\n"
+           "                     or the current land's jigsaw (jigsaw) over it\n"
            "  --cartoon NAME     with --language: play the prologue or the epilogue through\n"
            "                     its loading screen, then the map's loading screen follows\n"
            "  --offline          with --stage or --map: no log-in; the stage's requests are "

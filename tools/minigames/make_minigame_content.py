@@ -78,15 +78,15 @@ def pairing_pictures():
         {"name": "images/minigame/go.png", "kind": "banner", "size": [620, 260],
          "text": "GO!", "textSize": 170, "ribbon": "#ff7a45", "outline": "#7a2a00"},
         {"name": "images/minigame/o.png", "kind": "drawing", "size": [150, 150],
-         "shapes": [{"circle": [75, 75, 52], "line": "#2fb84a", "width": 22}]},
+         "shapes": [{"circle": [75, 75, 66], "line": "#2fb84acc", "width": 10}]},
         {"name": "images/minigame/x.png", "kind": "drawing", "size": [150, 150],
          "shapes": [{"path": [[30, 30], [120, 120]], "line": "#e03232", "width": 24},
                     {"path": [[120, 30], [30, 120]], "line": "#e03232", "width": 24}]},
-        {"name": "images/minigame/result_plate.png", "kind": "panel", "size": [820, 300],
+        {"name": "images/minigame/result_plate.png", "kind": "panel", "size": [820, 240],
          "fill": "#fffaf0", "outline": "#6b4a2b", "radius": 60},
         {"name": "images/minigame/fail.png", "kind": "panel", "size": [820, 300],
          "fill": "#ffe6e6", "outline": "#8a2020", "radius": 60},
-        {"name": "images/minigame/box_bg.png", "kind": "panel", "size": [980, 520],
+        {"name": "images/minigame/box_bg.png", "kind": "panel", "size": [980, 1040],
          "fill": "#fff1c8", "outline": "#b07800", "radius": 50},
         {"name": "images/minigame/box_shine.png", "kind": "drawing", "size": [300, 300],
          "shapes": [{"circle": [150, 150, 140], "fill": "#fff3a055"},
@@ -109,7 +109,29 @@ def pairing_pictures():
                          "size": [180, 180],
                          "shapes": [{"circle": [90, 90, 84], "fill": "#ffffff", "line": "#6b4a2b",
                                      "width": 6}, shape]})
+    pictures.append(tutorial_picture())
     return pictures
+
+
+def tutorial_picture():
+    """The card game's tutorial page: a found pair among cards turned down, and the clock."""
+    shapes = [{"rect": [0, 0, 640, 380], "radius": 30, "fill": "#fff1d6"}]
+    for i, x in enumerate([70, 190, 310, 430]):
+        up = i in (1, 3)
+        shapes.append({"rect": [x, 90, 100, 140], "radius": 14,
+                       "fill": "#fff8e8" if up else "#3d6fd8",
+                       "line": "#e0a000" if up else "#18336e", "width": 5})
+        if up:
+            shapes.append({"invention": "light_bulb", "at": [x + 50, 160], "size": 80})
+        else:
+            shapes.append({"motif": "bulb", "at": [x + 50, 160], "r": 28, "fill": "#fff3a0"})
+    shapes += [{"motif": "clock", "at": [580, 110], "r": 40, "fill": "#ffcf3d"},
+               {"rect": [70, 290, 460, 34], "radius": 17, "fill": "#5a3a1a"},
+               {"rect": [76, 296, 300, 22], "radius": 11, "fill": "#ffcf3d"},
+               {"circle": [580, 307, 34], "fill": "#ffffff", "line": "#6b4a2b", "width": 4},
+               {"icon": "arrow", "at": [580, 307], "r": 24, "fill": "#ff8a3d"}]
+    return {"name": "images/tutorial/tutorial_pairing.png", "kind": "drawing",
+            "size": [640, 380], "shapes": shapes}
 
 
 def gift_shapes(opened, colour="#ff6b6b"):
@@ -153,17 +175,18 @@ def pairing_scene():
         {"type": "button", "name": "buttonGiveUp", "normal": "images/ui/button_ok_normal.png",
          "pressed": "images/ui/button_ok_pressed.png", "title": "닫기",
          "font": "fonts/NanumSquareRoundB.ttf", "fontSize": 56, "position": [516, 150]},
-        sprite("spriteBoxBg0", "images/minigame/box_bg.png", [516, 900]),
-        sprite("spriteBoxBg1", "images/minigame/box_shine.png", [516, 1260]),
-        {"type": "node", "name": "nodeClearBonus", "position": [516, 1260],
-         "children": [text("textBonus", "보너스!", [0, 0], 76, (255, 140, 0))]},
-        sprite("spriteBox0", "images/minigame/box_0.png", [236, 880]),
-        sprite("spriteBox1", "images/minigame/box_1.png", [516, 880]),
-        sprite("spriteBox2", "images/minigame/box_2.png", [796, 880]),
-        sprite("spriteOpenClick0", "images/minigame/hand.png", [330, 720], rotation=-20),
-        sprite("spriteOpenClick1", "images/minigame/hand.png", [700, 720], rotation=20),
-        text("textBoxClick", "상자를 하나 골라요!", [516, 1080], 56),
-        {"type": "node", "name": "nodeSuccess", "position": [516, 1260],
+        text("textTitle", "짝 맞추기", [516, 1826], 64, (255, 255, 255)),
+        sprite("spriteBoxBg0", "images/minigame/box_bg.png", [516, 930]),
+        sprite("spriteBoxBg1", "images/minigame/box_shine.png", [516, 1250]),
+        {"type": "node", "name": "nodeClearBonus", "position": [516, 1250],
+         "children": [text("textBonus", "보너스!", [0, 0], 84, (255, 140, 0))]},
+        sprite("spriteBox0", "images/minigame/box_0.png", [236, 860]),
+        sprite("spriteBox1", "images/minigame/box_1.png", [516, 860]),
+        sprite("spriteBox2", "images/minigame/box_2.png", [796, 860]),
+        sprite("spriteOpenClick0", "images/minigame/hand.png", [330, 680], rotation=-20),
+        sprite("spriteOpenClick1", "images/minigame/hand.png", [700, 680], rotation=20),
+        text("textBoxClick", "상자를 하나 골라요!", [516, 1060], 56),
+        {"type": "node", "name": "nodeSuccess", "position": [516, 1480],
          "children": [sprite("plate", "images/minigame/result_plate.png", [0, 0]),
                       text("textSuccess", "성공!", [0, 0], 96, (255, 140, 0))]},
         sprite("spriteFail", "images/minigame/fail.png", [516, 900],
@@ -202,6 +225,8 @@ def bonus_text_scene():
 
 def box_open_scene():
     return {"version": 1, "root": {"type": "node", "name": "bonusbox_open", "children": [
+        sprite("plate", "images/minigame/box_bg.png", [0, -20]),
+        sprite("shine", "images/minigame/box_shine.png", [0, 120], scale=1.6),
         sprite("box", "images/minigame/box_opened.png", [0, -120]),
         {"type": "node", "name": "nodeItem", "position": [0, -120]}]},
         "timeline": {"duration": 60, "tracks": [
@@ -258,7 +283,7 @@ def invention_recipe(code, name, size):
 def puzzle_pictures():
     pictures = [
         {"name": "images/puzzlegame/bg.png", "kind": "panel", "size": FRAME, "fill": "#fff6e0",
-         "outline": "#6b4a2b", "header": "#5fcf5a", "headerHeight": 140},
+         "outline": "#6b4a2b", "header": "#5fcf5a", "headerHeight": 110},
         {"name": "images/puzzlegame/tray.png", "kind": "panel", "size": [1180, 400],
          "fill": "#c89a6a", "outline": "#6b4a2b", "radius": 40},
         {"name": "images/puzzlegame/invention_bg.png", "kind": "drawing",
@@ -292,10 +317,10 @@ def guide_picture():
 def puzzle_scene():
     bg = sprite("spriteBG", "images/puzzlegame/bg.png", [0, 0], children=[
         sprite("tray", "images/puzzlegame/tray.png", [570, -20], z=-3),
-        sprite("guide", "images/puzzlegame/guide.png", list(CENTRE), z=-2),
-        sprite("spriteInventionBG", "images/puzzlegame/invention_bg.png", list(CENTRE), z=-1,
+        sprite("guide", "images/puzzlegame/guide.png", list(CENTRE)),
+        sprite("spriteInventionBG", "images/puzzlegame/invention_bg.png", list(CENTRE),
                visible=False),
-        text("text_Title", "발명의 들판", [570, 950], 64, (255, 255, 255)),
+        text("text_Title", "발명의 들판", [570, 962], 60, (255, 255, 255)),
         {"type": "button", "name": "button", "normal": "images/ui/button_ok_normal.png",
          "pressed": "images/ui/button_ok_pressed.png", "title": "클리어",
          "font": "fonts/NanumSquareRoundB.ttf", "fontSize": 56, "position": [570, 180],

@@ -76,6 +76,8 @@ TEST(LaunchArgsTest, AccountOptionsGoWithAStageAndNeverTogetherWithOffline) {
         {{"--user", "mina"}, "--user, --password-file and --offline go with --stage or --map"},
         {{"--offline"}, "--user, --password-file and --offline go with --stage or --map"},
         {{"--cleared", "4"}, "--cleared goes with --map"},
+        {{"--minigame", "pairing"}, "--minigame goes with --map"},
+        {{"--map", "--minigame", "chess"}, "bad value for --minigame: chess"},
         {{"--map", "--stage", "3"}, "--map and --stage open different screens: give one"},
         {{"--map", "--cleared", "101"}, "bad value for --cleared: 101"},
         {{"--stage", "3", "--password-file", "pw"}, "--password-file needs --user"},
@@ -98,6 +100,10 @@ TEST(LaunchArgsTest, TheMapOpensWithAGivenProgressAndTheSameLogIn) {
     EXPECT_EQ(args->launch.mapCleared, 100);
     EXPECT_FALSE(args->launch.stage);
     EXPECT_EQ(args->user, "mina");
+    EXPECT_FALSE(args->launch.minigame);
+    auto jigsaw = parse({"--map", "--cleared", "9", "--minigame", "jigsaw"}, error);
+    ASSERT_TRUE(jigsaw) << error;
+    EXPECT_EQ(jigsaw->launch.minigame, "jigsaw");
     auto plain = parse({"--map"}, error);
     ASSERT_TRUE(plain) << error;
     EXPECT_FALSE(plain->launch.mapCleared);
