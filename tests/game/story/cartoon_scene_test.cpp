@@ -244,5 +244,24 @@ TEST_F(CartoonTest, BrokenPagesAndMissingStepFilesStillLeadToTheEnd) {
     EXPECT_EQ(loading->loadingType(), LOADING_WORLDMAP);
 }
 
+TEST_F(CartoonTest, TheLauncherPlaysTheEpilogueThroughItsLoadingScreen) {
+    writePages({});
+    LaunchOptions options;
+    options.language = "en";
+    options.cartoon = "epilogue";
+    launch(std::move(options));
+    LoadingScene* loading = screenLayerOf<LoadingScene>(driver().scene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->loadingType(), LOADING_EPILOGUE);
+    CartoonScene* cartoon = nullptr;
+    for (int frame = 0; frame < 300 && cartoon == nullptr; ++frame) {
+        driver().step();
+        cartoon = screenLayerOf<CartoonScene>(driver().scene());
+    }
+    ASSERT_NE(cartoon, nullptr);
+    EXPECT_EQ(cartoon->cartoonName, "epilogue");
+    EXPECT_EQ(cartoon->pageNodes.front()->getName(), "epilogue_0_en");
+}
+
 }  // namespace
 }  // namespace quibo::testing
