@@ -143,6 +143,7 @@ PROPS = {
     "shelf": tile(1080, 36, 16, "#b07a4a", "#6b4a2a", 6),
     "bulb": icon("bulb", 150, "#ffe14d"),
     "firework": block("star", 150, "#ffffff", "#ffffff", radius=70),
+    "tear": block("diamond", 34, "#8fd8ff", "#2f7fc9", radius=14),
 }
 PROPS.update({"inv_" + code: {"kind": "invention", "invention": code, "size": [140, 140]}
               for code in INVENTIONS})
@@ -429,6 +430,33 @@ def pose_motion(tracks, name, pose, start, end, x):
         tracks.key(lip, "scale", end, 1.0)
 
 
+def prop_motion(tracks, key, node, index, start):
+    """How a prop comes into its panel: inventions fly in turning, the leaf drifts down, a
+    blast or a firework bursts, the bulbs pop up one by one, a spark flickers."""
+    name, (x, y) = node["name"], node["position"]
+    scale = node.get("scale", 1.0)
+    if key.startswith("flying_"):
+        tracks.key(name, "position", 0, [x - 320, y - 260])
+        tracks.key(name, "position", start + 8 + index * 5, [x - 320, y - 260])
+        tracks.key(name, "position", start + 40 + index * 5, [x, y])
+        tracks.key(name, "rotation", start + 8 + index * 5, -300)
+        tracks.key(name, "rotation", start + 40 + index * 5, 0)
+    elif key == "leaf":
+        tracks.key(name, "position", 0, [x - 460, y + 140])
+        tracks.key(name, "position", start + 6, [x - 460, y + 140])
+        tracks.key(name, "position", start + 24, [x - 220, y + 20])
+        tracks.key(name, "position", start + 44, [x, y])
+        for i, frame in enumerate(range(start + 6, start + 50, 11)):
+            tracks.key(name, "rotation", frame, 25 if i % 2 == 0 else -25)
+        tracks.key(name, "rotation", start + 50, 0)
+    elif key in ("blast", "firework", "bulb", "smoke"):
+        tracks.pop_in(name, start + 10 + index * 6, scale)
+    elif key == "spark":
+        star = name + "_star"
+        for i, frame in enumerate(range(start, start + STEP_FRAMES, 5)):
+            tracks.key(star, "scale", frame, 1.0 if i % 2 == 0 else 1.35)
+
+
 def build_panel(panel, index, y, start, language, tracks, used):
     """The node of panel `index` at height `y`, its step starting at frame `start`."""
     name = "panel%d" % index
@@ -439,10 +467,16 @@ def build_panel(panel, index, y, start, language, tracks, used):
         node, pics = prop(key, "%s_prop%d" % (name, i), px, py, scale, language)
         children.append(node)
         used.update(pics)
+        prop_motion(tracks, key, node, i, start)
     cast_nodes = []
     for i, (who, cx, facing, walk_dx, pose) in enumerate(panel.get("cast", [])):
         cname = "%s_%s%d" % (name, who, i)
         node = character(who, cname)
+        if pose == "sad":
+            # A tear on the cheek, under the eye nearer the front.
+            body = next(c for c in node["children"] if c["name"].endswith(("_body", "_head")))
+            body.setdefault("children", []).append(sprite(cname + "_tear", "tear", 128, 70))
+            used.add("tear")
         node["position"] = [cx + walk_dx, FLOOR]
         if facing < 0:
             node["scaleX"] = -1
