@@ -1,6 +1,6 @@
-// The steps that belong to screens still to come: the mission result, options, inventions, the
-// shop, the land locks and the sign-up's boxes. Each logs what it would do and gives the map
-// back, so the map never stays frozen behind a screen that does not exist yet.
+// The steps that belong to screens still to come: the mission result, inventions, the shop and
+// the land locks. Each logs what it would do and gives the map back, so the map never stays
+// frozen behind a screen that does not exist yet.
 
 #include "kite/base/log.hpp"
 #include "net/plumo_network.hpp"
