@@ -221,6 +221,9 @@ TEST_F(CartoonTest, SkipOnTheFirstPageLeavesForTheMapAtOnce) {
     driver().press(skip);
     driver().stepFrames(10);
     EXPECT_FLOAT_EQ(cartoon.skipButton->getScale(), 1.2F);
+    // The button keeps its touch: the page's step plays on.
+    ASSERT_TRUE(cartoon.pageTimeline);
+    EXPECT_TRUE(cartoon.pageTimeline->isPlaying());
     driver().release(skip);
     EXPECT_FALSE(dispatchOn());
     EXPECT_TRUE(cartoon.pageNodes.empty());
