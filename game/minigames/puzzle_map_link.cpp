@@ -26,22 +26,11 @@ WorldMapScene* findMap(kite::Node* parent) {
     return nullptr;
 }
 
-// The map opens the next land once it knows how; until then it is at least given back.
-template <class Map>
-void handBack(Map& map) {
-    if constexpr (requires { map.endOfPuzzle(); }) {
-        map.endOfPuzzle();
-    } else {
-        kite::log("invention jigsaw: done; the map does not open lands yet");
-        map.enableButton(true);
-    }
-}
-
 }  // namespace
 
 void tellMapPuzzleEnded(kite::Node* parent) {
     if (WorldMapScene* map = findMap(parent)) {
-        handBack(*map);
+        map->endOfPuzzle();
     } else {
         kite::log("invention jigsaw: done, with no world map to tell");
     }
