@@ -540,7 +540,8 @@ void WorldMapScene::drawBuySuccess(kite::Node* /*unused*/, int kind) {
 }
 
 // The tab of the page shown stays disabled (it is the selected one), and the special tab
-// without an offer: only what was available before the shop was switched off comes back.
+// without an offer: only what was available before the shop was switched off comes back. The
+// tabs are switched off by touch alone, so that they keep showing which page is open.
 void WorldMapScene::setEnableShop(bool on) {
     const auto shownTab = [this]() -> std::size_t {
         if (bulbPage_ && bulbPage_->isVisible()) {
@@ -549,9 +550,15 @@ void WorldMapScene::setEnableShop(bool on) {
         return specialPage_ && specialPage_->isVisible() ? kTabSpecial : kTabItem;
     }();
     for (std::size_t i = 0; i < shopButtons_.size(); ++i) {
-        const bool tab = i < kTabCount;
-        const bool available = !tab || (i != shownTab && (i != kTabSpecial || specialOnOffer_));
-        shopButtons_[i]->setEnabled(on && available);
+        kite::Widget* control = shopButtons_[i].get();
+        if (i < kTabCount) {
+            // A tab keeps its look (selected, open or unavailable); only touches stop.
+            control->setTouchEnabled(on);
+            const bool available = i != shownTab && (i != kTabSpecial || specialOnOffer_);
+            control->setEnabled(available);
+        } else {
+            control->setEnabled(on);
+        }
     }
     for (const kite::Ptr<kite::Button>& button : bulbBuyButtons_) {
         button->setEnabled(on);

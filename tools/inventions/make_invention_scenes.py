@@ -119,7 +119,7 @@ def detail(first):
                 {"type": "sprite", "name": "spriteNational",
                  "picture": "images/invention/" + first["flagImage"], "position": [150, 1090],
                  "scale": 1.3},
-                text("textAge", first["ageKr"], TITLE_FONT, 40, INK, [560, 1090],
+                text("textAge", first["ageKr"], TITLE_FONT, 40, INK, [590, 1090],
                      areaSize=[700, 80], hAlign="left", vAlign="center"),
                 {"type": "scrollView", "name": "scrollView", "size": [DESCRIPTION_W + 20, 760],
                  "position": [(DETAIL_W - DESCRIPTION_W - 20) // 2, 270],

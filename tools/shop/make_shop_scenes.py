@@ -196,11 +196,11 @@ def pictures(bulb_count):
          "fill": "#fff3dc", "outline": "#c98f42"},
         {"name": "images/ui/shop_strike.png", "kind": "bar", "size": [240, 12],
          "fill": "#d6462899", "outline": "#d6462899"},
-        {"name": "images/ui/shop_special_pack.png", "kind": "tip", "size": [520, 420],
+        {"name": "images/ui/shop_special_pack.png", "kind": "tip", "size": [680, 400],
          "top": "#ffe7a8", "bottom": "#ffb13d", "motif": "items", "accent": "#ff5e7a"},
     ]
-    for name, fill, outline, pressed in [("btn_tab_nor", "#ffd9a8", "#8a5410", False),
-                                         ("btn_tab_sel", "#ffd9a8", "#8a5410", True),
+    for name, fill, outline, pressed in [("btn_tab_nor", "#5aaee0", "#235f8a", False),
+                                         ("btn_tab_sel", "#5aaee0", "#235f8a", True),
                                          ("btn_tab_on", "#ff8f5e", "#8a3a0c", False),
                                          ("btn_tab_disable", "#c9c2b8", "#7d756b", False)]:
         recipes.append({"name": f"images/ui/{name}.png", "kind": "button", "size": [320, 120],

@@ -167,6 +167,11 @@ TEST_F(MapShopTest, APackageBoughtFromTheItemDetailTakesTheServersCounts) {
         EXPECT_EQ(map.shopProducts()[i]->productNo, 1);
     }
     EXPECT_FALSE(part(map.popupNode(), "button_Close")->isEnabled());
+    // Under the detail a tab takes no touch, and keeps its look.
+    tap(map.shopButtons()[1].get());
+    EXPECT_FALSE(map.bulbPage()->isVisible());
+    EXPECT_TRUE(map.shopButtons()[1]->isEnabled());
+    EXPECT_FALSE(map.shopButtons()[0]->isEnabled());
     tap(package(map, 1));
     EXPECT_EQ(noticeText(map), data().text("PURCHASE_OK"));
     EXPECT_EQ(data().itemCounts, (std::vector<int>{0, 10, 0, 0}));
