@@ -79,9 +79,14 @@ def item_page():
         node = button(f"buttonBuy{name}", "images/ui/shop_item_box_nor.png",
                       "images/ui/shop_item_box_sel.png", [140 + index * 240, 1220],
                       "images/ui/shop_item_box_on.png",
-                      children=[{"type": "sprite", "name": "sprite",
+                      children=[{"type": "sprite", "name": "icon",
                                  "picture": f"images/ui/item_icon_{index}.png",
-                                 "position": [110, 110]}])
+                                 "position": [104, 120]},
+                                # The count is drawn at the middle of "sprite": a badge in
+                                # the box's corner, so the number reads clear of the icon.
+                                {"type": "sprite", "name": "sprite",
+                                 "picture": "images/ui/shop_count_badge.png",
+                                 "position": [168, 52]}])
         if index == 0:
             node["enabled"] = False
         buttons.append(node)
@@ -194,6 +199,8 @@ def pictures(bulb_count):
          "fill": "#fff3dc", "outline": "#c98f42"},
         {"name": "images/ui/shop_bulb_card.png", "kind": "panel", "size": [300, 640],
          "fill": "#fff3dc", "outline": "#c98f42"},
+        {"name": "images/ui/shop_count_badge.png", "kind": "panel", "size": [92, 64],
+         "fill": "#6b4a2b", "outline": "#fff1c9", "radius": 30},
         {"name": "images/ui/shop_strike.png", "kind": "bar", "size": [240, 12],
          "fill": "#d6462899", "outline": "#d6462899"},
         {"name": "images/ui/shop_special_pack.png", "kind": "tip", "size": [680, 400],
