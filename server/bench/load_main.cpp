@@ -1,7 +1,8 @@
 // quibo_server_load: a load generator against the real server on 127.0.0.1, next to the same
-// generator against a fixed reply from the same HTTP stack. It seeds a database with many
-// players on one stage, starts quibo_server on it, drives a request mix over keep-alive
-// connections for a bounded time, and prints requests/s with p50/p99 latency.
+// generator against a fixed reply from the same HTTP stack and (when installed, see setup.sh)
+// from nginx. It seeds a database with many players on one stage, starts quibo_server on it,
+// drives a request mix over keep-alive connections for a bounded time, and prints requests/s
+// with p50/p99 latency, the largest write-ahead log and the server's memory during the mix.
 //
 //   quibo_server_load [--players N] [--connections N] [--seconds S] [--login-connections N]
 //                     [--io-threads N] [--server PATH]
@@ -34,6 +35,7 @@
 #include "autologin_token.hpp"
 #include "http_server.hpp"
 #include "io_pool.hpp"
+#include "nginx_fixed.hpp"
 #include "sqlite_storage.hpp"
 
 extern char** environ;
@@ -50,6 +52,7 @@ using quibo::server::StageResult;
 
 constexpr int kMembers = 1000;  // enough that two log-ins rarely race for one account
 constexpr const char* kPassword = "pw1234";
+constexpr const char* kFixedReply = R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})";
 
 struct Options {
     int players = 100'000;
@@ -288,6 +291,61 @@ std::vector<Samples> run(int port, const Options& o, bool fixed) {
     return samples;
 }
 
+// The largest write-ahead log and the server's resident memory, sampled while the mix runs.
+class Watch {
+  public:
+    Watch(std::string wal, pid_t server)
+        : wal_(std::move(wal)),
+          status_("/proc/" + std::to_string(server) + "/status"),
+          thread_([this] { sample(); }) {}
+    ~Watch() {
+        stop_ = true;
+        thread_.join();
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    void print() const {
+        std::printf(
+            "during the mix: write-ahead log at most %.1f MiB; server memory %.1f MiB "
+            "at the start, %.1f MiB at most, %.1f MiB at the end\n",
+            static_cast<double>(largestWal_) / 1048576.0, kib(firstRss_) / 1024.0,
+            kib(peakRss_) / 1024.0, kib(lastRss_) / 1024.0);
+    }
+
+  private:
+    static double kib(long value) { return static_cast<double>(value); }
+    long rssKib() const {
+        std::ifstream in(status_);
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("VmRSS:")) {
+                return std::atol(line.c_str() + 6);
+            }
+        }
+        return 0;
+    }
+    void sample() {
+        while (!stop_) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(wal_, ec);
+            largestWal_ = std::max<std::uintmax_t>(largestWal_, ec ? 0 : size);
+            lastRss_ = rssKib();
+            firstRss_ = firstRss_ == 0 ? lastRss_ : firstRss_;
+            peakRss_ = std::max(peakRss_, lastRss_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    std::string wal_;
+    std::string status_;
+    std::atomic<bool> stop_{false};
+    std::uintmax_t largestWal_ = 0;
+    long firstRss_ = 0;
+    long peakRss_ = 0;
+    long lastRss_ = 0;
+    std::thread thread_;
+};
+
 void print(const char* label, const Result& r) {
     std::printf("%-28s %10.0f req/s   p50 %7.3f ms   p99 %7.3f ms   (%zu requests)\n", label,
                 r.perSecond, r.p50, r.p99, r.count);
@@ -300,8 +358,7 @@ int serveFixed(const std::string& portFile, int ioThreads) {
         loops, {8 * 1024, 30, false},
         [](std::string_view, std::string_view, const quibo::server::HttpCaller&,
            const quibo::server::HttpRespond& respond) {
-            respond(quibo::server::HttpReply::json(
-                200, R"({"TYPE":"RANKING","SUCCESS":true,"TOP_3":[],"NEAR":[]})"));
+            respond(quibo::server::HttpReply::json(200, kFixedReply));
         });
     std::string error;
     if (!server.listen("127.0.0.1", 0, error)) {
@@ -324,7 +381,7 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (flag == "--connections") {
             o.connections = std::max(1, std::atoi(value));
         } else if (flag == "--seconds") {
-            o.seconds = std::clamp(std::atof(value), 0.5, 120.0);
+            o.seconds = std::clamp(std::atof(value), 0.5, 7200.0);
         } else if (flag == "--login-connections") {
             o.loginConnections = std::max(0, std::atoi(value));
         } else if (flag == "--io-threads") {
@@ -379,7 +436,25 @@ int main(int argc, char** argv) {
             "run, %d HTTP threads in each server\n",
             o.connections, o.loginConnections, o.seconds, o.ioThreads);
         const auto baseline = run(fixedPort, o, true);
-        const auto mix = run(gamePort, o, false);
+        std::vector<Samples> mix;
+        {
+            const Watch watch(database + "-wal", game);
+            mix = run(gamePort, o, false);
+            watch.print();
+        }
+        // nginx runs only now, so it never competes with the others for the machine.
+        std::vector<double> nginxAll;
+        {
+            const quibo::bench::NginxFixed nginx(folder, o.ioThreads, kFixedReply);
+            if (nginx.port() > 0) {
+                for (const Samples& s : run(nginx.port(), o, true)) {
+                    nginxAll.insert(nginxAll.end(), s.micros[Ranking].begin(),
+                                    s.micros[Ranking].end());
+                }
+            } else {
+                std::printf("no nginx run: %s\n", nginx.problem().c_str());
+            }
+        }
         std::vector<double> fixedAll;
         std::vector<double> mixAll;
         std::vector<double> perKind[KindCount];
@@ -400,13 +475,23 @@ int main(int argc, char** argv) {
         }
         const Result f = summarize(fixedAll, o.seconds);
         const Result m = summarize(mixAll, o.seconds);
+        const Result n = summarize(nginxAll, o.seconds);
         print("fixed reply", f);
+        if (n.count > 0) {
+            print("nginx fixed reply", n);
+        }
         print("mix without log-ins", m);
         for (int k = 0; k < KindCount; ++k) {
             print(kKindNames[k], summarize(perKind[k], o.seconds));
         }
         std::printf("mix / fixed throughput: %.2f (aim 0.50 or more); mix p99 %.3f ms (aim < 5)\n",
                     f.perSecond > 0 ? m.perSecond / f.perSecond : 0.0, m.p99);
+        if (n.perSecond > 0) {
+            std::printf(
+                "mix / nginx fixed reply: %.2f; own fixed reply / nginx: %.2f (nginx "
+                "with %d worker processes)\n",
+                m.perSecond / n.perSecond, f.perSecond / n.perSecond, o.ioThreads);
+        }
         std::printf("errors: %ld, refused by the rules: %ld\n", errors, refused);
         compareFailedLogIns(gamePort);
         status = 0;
