@@ -146,7 +146,7 @@ class GameService {
                                       Respond& respond);
     // True when the request's session may act for the account; answers 401 otherwise.
     std::string playProblem(std::int64_t accountId, int stage, std::int64_t score, int stars,
-                            bool invention) const;
+                            bool invention);
     bool mayActFor(std::optional<std::int64_t> accountId, std::string_view type, Respond& respond);
     // Writes the account's counts and flags (never its identity); a 500 reply when that fails.
     bool save(const Account& account, std::string_view type, Respond& respond);

@@ -45,13 +45,25 @@ bool storyGivesInvention(const std::string& dataDir, const std::string& dialog) 
 StageRule ruleOf(const StageData& stage, const std::string& dataDir) {
     StageRule rule;
     rule.starScores.assign(stage.starScores.begin(), stage.starScores.end());
-    // A time stage: count two moves a second, more than the board's animations allow.
-    const std::int64_t moves = std::max(0, stage.moveLimit);
-    const std::int64_t timeMoves = 2 * std::int64_t{std::max(0, stage.timeLimit)};
-    rule.moveAllowance = std::max(moves + timeMoves, std::int64_t{1});
+    rule.moveLimit = stage.moveLimit > 0 ? stage.moveLimit : -1;
+    rule.timeLimit = stage.timeLimit > 0 ? stage.timeLimit : -1;
     rule.givesInvention = storyGivesInvention(dataDir, stage.outroDialog);
     return rule;
 }
+
+// What the bound allows, measured against real plays (docs/server.md): the best plays average
+// about a thousand points a turn and make a move at most every 1.3 seconds.
+constexpr std::int64_t kTurnPoints = 4000;        // 20 cells at the top cascade score (200) a turn
+constexpr std::int64_t kMovesPerTenSeconds = 10;  // one a second on a time stage
+constexpr std::int64_t kStarShare = 3;            // never below three times the top star score
+// What an item adds, in turns.
+constexpr std::int64_t kClockMoves = 3;
+constexpr std::int64_t kClockSeconds = 10;
+constexpr std::int64_t kArrowTurns = 5;  // five moves scored twice
+constexpr std::int64_t kBombTurns = 2;   // the board at once, with its cascade
+// A skill: three more moves, five doubled, three exchanges that cost no move, or ten seconds
+// of frozen moves or extra lightning: at most ten seconds of moves.
+constexpr std::int64_t kSkillTurns = kMovesPerTenSeconds;
 
 }  // namespace
 
@@ -100,17 +112,22 @@ const StageRule* GameTables::stage(int number) const {
     return found != stages_.end() ? &found->second : nullptr;
 }
 
+std::int64_t GameTables::turnAllowance(const StageRule& rule, const PlayItems& items) {
+    const bool timed = rule.moveLimit <= 0 && rule.timeLimit > 0;
+    // With both limits the moves run out first or the time does: the moves bound it.
+    const std::int64_t base = rule.moveLimit > 0 ? rule.moveLimit
+                              : timed ? std::int64_t{rule.timeLimit} * kMovesPerTenSeconds / 10
+                                      : 0;
+    const std::int64_t perClock = timed ? kClockSeconds * kMovesPerTenSeconds / 10 : kClockMoves;
+    return base + perClock * items.clocks + kArrowTurns * items.arrows +
+           kSkillTurns * items.glasses + kBombTurns * items.bombs;
+}
+
 std::int64_t GameTables::scoreBound(const StageRule& rule, const PlayItems& items) {
-    constexpr std::int64_t kCells = 64;
-    constexpr std::int64_t kBestBlockScore = 200;
-    constexpr std::int64_t kDoubleScore = 2;
-    constexpr std::int64_t kCascade = 8;     // removals one move can set off
-    constexpr std::int64_t kSkillShare = 4;  // moves and skills' extra moves, at most
-    const std::int64_t itemMoves = 3 * std::int64_t{items.clocks} + 3 * std::int64_t{items.glasses};
-    const std::int64_t moves = kSkillShare * (rule.moveAllowance + itemMoves);
-    const std::int64_t bound = moves * kCells * kBestBlockScore * kDoubleScore * kCascade;
     const std::int64_t stars = rule.starScores.empty() ? 0 : rule.starScores.back();
-    return std::min(std::max(bound, 4 * stars), kMaxScore);
+    const std::int64_t bound =
+        std::max(turnAllowance(rule, items) * kTurnPoints, kStarShare * stars);
+    return std::min(bound, kMaxScore);
 }
 
 int GameTables::starsFor(const StageRule& rule, std::int64_t score) {

@@ -18,14 +18,17 @@ namespace quibo::server {
 
 struct StageRule {
     std::vector<std::int64_t> starScores;  // as the table lists them
-    std::int64_t moveAllowance = 0;        // moves a play can have before items add more
+    int moveLimit = -1;                    // -1: no limit of moves
+    int timeLimit = -1;                    // seconds; -1: no limit of time
     bool givesInvention = false;
 };
 
-// The items used during one play, which add moves or score the bound must allow for.
+// The items used during one play, which add turns or score the bound must allow for.
 struct PlayItems {
+    int arrows = 0;   // double score for five moves
     int clocks = 0;   // 3 more moves, or 10 more seconds
-    int glasses = 0;  // a full skill gauge: a skill, which may add moves too
+    int glasses = 0;  // a full skill gauge: one more use of the land's skill
+    int bombs = 0;    // the whole board at once
 };
 
 class GameTables {
@@ -39,9 +42,13 @@ class GameTables {
     const StageRule* stage(int number) const;
     std::size_t stageCount() const { return stages_.size(); }
 
-    // The highest score a play of the stage can reach: every move (with what items and skills
-    // add) clearing the whole board at the highest block score, doubled, through a long
-    // cascade. Far above any real play, far below a forged one.
+    // The turns a play of the stage can have: its moves (a time stage: as many moves as the
+    // fastest play makes in its time), with what the items used add.
+    static std::int64_t turnAllowance(const StageRule& rule, const PlayItems& items);
+    // The highest score a play of the stage is allowed: a generous score for every turn (the
+    // fever at the end turns left moves into score, so it counts as turns too), and never less
+    // than a few times the top star score. Real plays stay far below it (see docs/server.md:
+    // measured plays reach at most a quarter of it); a forged top score does not.
     static std::int64_t scoreBound(const StageRule& rule, const PlayItems& items);
     // The stars a score earns: one per star score reached.
     static int starsFor(const StageRule& rule, std::int64_t score);

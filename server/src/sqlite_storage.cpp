@@ -60,6 +60,20 @@ CREATE TABLE sessions (
 ) WITHOUT ROWID;
 CREATE INDEX sessions_by_account ON sessions (account_id);
 )sql",
+    // Play tickets: one per account, so a restart between a bulb and its clear loses no play.
+    R"sql(
+CREATE TABLE play_tickets (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    open INTEGER NOT NULL,
+    prize_due INTEGER NOT NULL,
+    used_arrow INTEGER NOT NULL,
+    used_clock INTEGER NOT NULL,
+    used_glasses INTEGER NOT NULL,
+    used_bomb INTEGER NOT NULL,
+    since INTEGER NOT NULL
+);
+CREATE INDEX play_tickets_by_since ON play_tickets (since);
+)sql",
 };
 
 constexpr const char* kAccountColumns =
@@ -195,6 +209,7 @@ struct SqliteStorage::Statements {
     std::unique_ptr<Statement> stageResults, stageResult, upsertResult, deleteResults;
     std::unique_ptr<Statement> rankedRows, rankedAccounts, maxSeq;
     std::unique_ptr<Statement> insertSession, touchSession, deleteSession, allSessions;
+    std::unique_ptr<Statement> ticket, saveTicket, deleteTicket, deleteOldTickets;
     std::unique_ptr<Statement> begin, commit, rollback;
     std::unique_ptr<Statement> savepoint, release, rollbackTo;
 };
@@ -353,6 +368,14 @@ bool SqliteStorage::prepareAll(std::string& error) {
            make(s.touchSession, "UPDATE sessions SET last_used=? WHERE digest=?") &&
            make(s.deleteSession, "DELETE FROM sessions WHERE digest=?") &&
            make(s.allSessions, "SELECT digest, account_id, last_used FROM sessions") &&
+           make(s.ticket,
+                "SELECT open, prize_due, used_arrow, used_clock, used_glasses, used_bomb, since "
+                "FROM play_tickets WHERE account_id = ?") &&
+           make(s.saveTicket,
+                "INSERT OR REPLACE INTO play_tickets (account_id, open, prize_due, used_arrow, "
+                "used_clock, used_glasses, used_bomb, since) VALUES (?,?,?,?,?,?,?,?)") &&
+           make(s.deleteTicket, "DELETE FROM play_tickets WHERE account_id = ?") &&
+           make(s.deleteOldTickets, "DELETE FROM play_tickets WHERE since < ?") &&
            make(s.begin, "BEGIN IMMEDIATE") && make(s.commit, "COMMIT") &&
            make(s.rollback, "ROLLBACK") && make(s.savepoint, "SAVEPOINT unit") &&
            make(s.release, "RELEASE unit") && make(s.rollbackTo, "ROLLBACK TO unit");
@@ -580,6 +603,44 @@ void SqliteStorage::forEachSession(const std::function<void(const StoredSession&
         visit(StoredSession{st.text(0), st.integer(1), st.integer(2)});
     }
     st.reset();
+}
+
+std::optional<StoredTicket> SqliteStorage::ticket(std::int64_t accountId) {
+    Statement& st = statements_->ticket->bind(accountId);
+    if (st.step() != SQLITE_ROW) {
+        st.reset();
+        return std::nullopt;
+    }
+    StoredTicket t;
+    t.accountId = accountId;
+    t.open = st.integer(0) != 0;
+    t.prizeDue = st.integer(1) != 0;
+    for (std::size_t i = 0; i < t.itemsUsed.size(); ++i) {
+        t.itemsUsed[i] = static_cast<int>(st.integer(static_cast<int>(2 + i)));
+    }
+    t.since = st.integer(6);
+    st.reset();
+    return t;
+}
+
+StoreStatus SqliteStorage::saveTicket(const StoredTicket& t) {
+    const auto& used = t.itemsUsed;
+    return statements_->saveTicket
+                   ->bind(t.accountId, std::int64_t{t.open}, std::int64_t{t.prizeDue},
+                          std::int64_t{used[0]}, std::int64_t{used[1]}, std::int64_t{used[2]},
+                          std::int64_t{used[3]}, t.since)
+                   .run()
+               ? StoreStatus::Ok
+               : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStorage::deleteTicket(std::int64_t accountId) {
+    return statements_->deleteTicket->bind(accountId).run() ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStorage::deleteTicketsBefore(std::int64_t second) {
+    return statements_->deleteOldTickets->bind(second).run() ? StoreStatus::Ok
+                                                             : StoreStatus::Failed;
 }
 
 bool SqliteStorage::begin() {

@@ -3,6 +3,7 @@
 // another backend (PostgreSQL for several servers at once) slots in without touching them.
 // Nothing from a request reaches a backend as query text: every value is a bound parameter.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,16 @@ struct StoredSession {
     std::string digest;
     std::int64_t accountId = 0;
     std::int64_t lastUsed = 0;  // server-clock second
+};
+
+// A play the server can vouch for, as stored: a spent bulb opens it, its clear closes it and
+// makes the card game's prize due, the prize ends it.
+struct StoredTicket {
+    std::int64_t accountId = 0;
+    bool open = false;
+    bool prizeDue = false;
+    std::array<int, kItemKinds> itemsUsed{};  // while it was open
+    std::int64_t since = 0;                   // server-clock second it was opened or cleared
 };
 
 class Storage {
@@ -76,6 +87,13 @@ class Storage {
     virtual StoreStatus deleteSession(std::string_view digest) = 0;
     // Every stored session, for the in-memory table at start.
     virtual void forEachSession(const std::function<void(const StoredSession&)>& visit) = 0;
+
+    virtual std::optional<StoredTicket> ticket(std::int64_t accountId) = 0;
+    // Inserts or replaces the account's one ticket.
+    virtual StoreStatus saveTicket(const StoredTicket& ticket) = 0;
+    virtual StoreStatus deleteTicket(std::int64_t accountId) = 0;
+    // Removes every ticket last changed before `second`.
+    virtual StoreStatus deleteTicketsBefore(std::int64_t second) = 0;
 
     // A batch: every write until commit() lands in one transaction (group commit); each of the
     // calls above stays atomic inside it. A failed commit() leaves none of the batch.

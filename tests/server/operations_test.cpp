@@ -258,13 +258,13 @@ TEST(SchemaTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
         std::string error;
         auto storage = SqliteStorage::open(file.string(), error);
         ASSERT_TRUE(storage) << error;
-        EXPECT_EQ(storage->schemaVersion(), 3);
+        EXPECT_EQ(storage->schemaVersion(), 4);
     }
     ASSERT_TRUE(server.start()) << server.log();
     ASSERT_EQ(server.terminate(), 0);
     std::string log = server.log();
     EXPECT_NE(log.find("migrated to version 1"), std::string::npos);
-    EXPECT_EQ(log.find("migrated to version 3"), log.rfind("migrated"))
+    EXPECT_EQ(log.find("migrated to version 4"), log.rfind("migrated"))
         << "an up-to-date file is left alone";
 
     // The schema version lives in the file header (bytes 60..63, big-endian).

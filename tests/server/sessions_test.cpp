@@ -224,6 +224,101 @@ TEST_F(PlayTest, TheInventionCountsWhereTheStagesStoryGivesOne) {
     EXPECT_EQ(inventions, 2);
 }
 
+// A play may score 4,000 points a turn: its moves, or one a second on a time stage. The best
+// of thirty greedy plays of each stage in the game's own stage scene (quibo_play_scores) is
+// accepted; it reaches under a fifth of the bound.
+TEST_F(PlayTest, AScoreBeyondWhatThePlayAllowsIsRefused) {
+    struct Case {
+        const char* what;
+        int stage;
+        long long bestMeasured;
+        int stars;  // what that score earns
+        long long bound;
+    };
+    const Case cases[] = {
+        {"25 moves", 1, 12750, 3, 100'000}, {"25 moves", 2, 12660, 3, 100'000},
+        {"20 moves", 3, 15450, 3, 80'000},  {"25 moves", 4, 5280, 2, 100'000},
+        {"28 moves", 5, 20080, 3, 112'000}, {"90 seconds", 6, 10540, 3, 360'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stage ") + std::to_string(c.stage) + ", " + c.what);
+        ASSERT_TRUE(useBulb());
+        for (const long long forged : {c.bound + 1, 10 * c.bound, 2'000'000'000LL}) {
+            const json refused = clear(c.stage, forged, 3);
+            EXPECT_FALSE(succeeded(refused)) << forged << ": " << refused;
+        }
+        const json real = clear(c.stage, c.bestMeasured, c.stars);
+        EXPECT_TRUE(succeeded(real)) << real;
+        advanceClock(300);  // a bulb comes back
+    }
+    EXPECT_EQ(recordOf("mina", "right")["STAGE_CLEAR"], 6);
+}
+
+TEST_F(PlayTest, ItemsUsedInThePlayRaiseItsBound) {
+    const auto use = [this](const char* item) {
+        return succeeded(as(session, std::string("/use_item/?id=mina&item=") + item).body);
+    };
+    ASSERT_TRUE(succeeded(as(session,
+                             "/buy_item/?id=mina&item_arrow=0&item_clock=0"
+                             "&item_glasses=0&item_bomb=0&bulb=0&product_id=pack_all"
+                             "&price=99.00&device=ANDROID")
+                              .body));
+    ASSERT_TRUE(use("item_clock")) << "before the play: it counts for none";
+    ASSERT_TRUE(useBulb());
+    EXPECT_FALSE(succeeded(clear(1, 100'001, 3)));
+    // 25 moves; a clock adds 3, an arrow 5 (doubled), the glasses a skill (10), a bomb 2.
+    for (const char* item : {"item_clock", "item_arrow", "item_glasses", "item_bomb"}) {
+        ASSERT_TRUE(use(item)) << item;
+    }
+    EXPECT_FALSE(succeeded(clear(1, 180'001, 3)));
+    EXPECT_TRUE(succeeded(clear(1, 180'000, 3))) << "45 turns at 4,000";
+    ASSERT_TRUE(use("item_clock")) << "after the play: it counts for none";
+    ASSERT_TRUE(useBulb());
+    EXPECT_FALSE(succeeded(clear(1, 100'001, 3))) << "a new play starts from the stage's own";
+    EXPECT_TRUE(succeeded(clear(1, 100'000, 3)));
+}
+
+// A restart between a bulb and its clear, or between a clear and its prize, loses nothing.
+TEST_F(PlayTest, APlayOutlivesARestart) {
+    const std::string prize = "/plus_item/?id=mina&item=item_bomb";
+    ASSERT_TRUE(useBulb());
+    ASSERT_TRUE(succeeded(as(session,
+                             "/buy_item/?id=mina&item_arrow=0&item_clock=0"
+                             "&item_glasses=0&item_bomb=0&bulb=0&product_id=pack_all"
+                             "&price=99.00&device=ANDROID")
+                              .body));
+    ASSERT_TRUE(succeeded(as(session, "/use_item/?id=mina&item=item_clock").body));
+    ASSERT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_FALSE(succeeded(clear(1, 112'001, 3))) << "the clock counts, nothing more";
+    const json cleared = clear(1, 112'000, 3);
+    EXPECT_TRUE(succeeded(cleared)) << cleared;
+    ASSERT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_FALSE(succeeded(clear(2, 3000, 2))) << "the clear closed the ticket for good";
+    EXPECT_TRUE(succeeded(as(session, prize).body)) << "the prize is still due";
+    ASSERT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_FALSE(succeeded(as(session, prize).body)) << "and taken only once";
+}
+
+TEST_F(PlayTest, AnUnusedTicketEndsAfterAWeek) {
+    const std::string prize = "/plus_item/?id=mina&item=item_bomb";
+    ASSERT_TRUE(useBulb());
+    advanceClock(6 * 86400);
+    EXPECT_TRUE(succeeded(clear(1, 1500, 1))) << "six days is still the same play";
+    advanceClock(8 * 86400);
+    EXPECT_FALSE(succeeded(as(session, prize).body)) << "a prize left a week and more";
+    ASSERT_TRUE(useBulb());
+    advanceClock(8 * 86400);
+    EXPECT_FALSE(succeeded(clear(2, 2000, 1)));
+    // Ended tickets are removed at start; a new bulb opens a new play.
+    ASSERT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.start()) << server.log();
+    ASSERT_TRUE(useBulb());
+    EXPECT_TRUE(succeeded(clear(2, 2000, 1)));
+}
+
 TEST_F(PlayTest, TheCardPrizeComesOncePerClearedPlay) {
     const std::string prize = "/plus_item/?id=mina&item=item_bomb";
     EXPECT_FALSE(succeeded(as(session, prize).body)) << "no play yet";
