@@ -141,6 +141,8 @@ void GameService::buyItem(const Query& q, Respond& respond) {
     if (!account) {
         return;
     }
+    // Products are bought with nothing. Selling for real money, a store's purchase check goes
+    // here, before anything is granted (docs/server.md, Shop).
     const auto contents = shop_.find(*product);
     if (contents) {
         for (std::size_t i = 0; i < kItemKinds; ++i) {
