@@ -52,8 +52,8 @@ StageRule ruleOf(const StageData& stage, const std::string& dataDir) {
 }
 
 // What the bound allows, measured against real plays (docs/server.md): the best plays average
-// about a thousand points a turn and make a move at most every 1.3 seconds.
-constexpr std::int64_t kTurnPoints = 4000;        // 20 cells at the top cascade score (200) a turn
+// at most 1,150 points a turn and make a move at most every two seconds.
+constexpr std::int64_t kTurnPoints = 5000;        // 25 cells at the top cascade score (200) a turn
 constexpr std::int64_t kMovesPerTenSeconds = 10;  // one a second on a time stage
 constexpr std::int64_t kStarShare = 3;            // never below three times the top star score
 // What an item adds, in turns.

@@ -48,7 +48,7 @@ class GameTables {
     // The highest score a play of the stage is allowed: a generous score for every turn (the
     // fever at the end turns left moves into score, so it counts as turns too), and never less
     // than a few times the top star score. Real plays stay far below it (see docs/server.md:
-    // measured plays reach at most a quarter of it); a forged top score does not.
+    // the best measured play reaches under a quarter of it); a forged top score does not.
     static std::int64_t scoreBound(const StageRule& rule, const PlayItems& items);
     // The stars a score earns: one per star score reached.
     static int starsFor(const StageRule& rule, std::int64_t score);

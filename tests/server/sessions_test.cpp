@@ -224,9 +224,9 @@ TEST_F(PlayTest, TheInventionCountsWhereTheStagesStoryGivesOne) {
     EXPECT_EQ(inventions, 2);
 }
 
-// A play may score 4,000 points a turn: its moves, or one a second on a time stage. The best
+// A play may score 5,000 points a turn: its moves, or one a second on a time stage. The best
 // of thirty greedy plays of each stage in the game's own stage scene (quibo_play_scores) is
-// accepted; it reaches under a fifth of the bound.
+// accepted; on these stages it reaches under a sixth of the bound.
 TEST_F(PlayTest, AScoreBeyondWhatThePlayAllowsIsRefused) {
     struct Case {
         const char* what;
@@ -236,9 +236,9 @@ TEST_F(PlayTest, AScoreBeyondWhatThePlayAllowsIsRefused) {
         long long bound;
     };
     const Case cases[] = {
-        {"25 moves", 1, 12750, 3, 100'000}, {"25 moves", 2, 12660, 3, 100'000},
-        {"20 moves", 3, 15450, 3, 80'000},  {"25 moves", 4, 5280, 2, 100'000},
-        {"28 moves", 5, 20080, 3, 112'000}, {"90 seconds", 6, 10540, 3, 360'000},
+        {"25 moves", 1, 12750, 3, 125'000}, {"25 moves", 2, 12660, 3, 125'000},
+        {"20 moves", 3, 15450, 3, 100'000}, {"25 moves", 4, 5280, 2, 125'000},
+        {"28 moves", 5, 20080, 3, 140'000}, {"90 seconds", 6, 10540, 3, 450'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("stage ") + std::to_string(c.stage) + ", " + c.what);
@@ -265,17 +265,17 @@ TEST_F(PlayTest, ItemsUsedInThePlayRaiseItsBound) {
                               .body));
     ASSERT_TRUE(use("item_clock")) << "before the play: it counts for none";
     ASSERT_TRUE(useBulb());
-    EXPECT_FALSE(succeeded(clear(1, 100'001, 3)));
+    EXPECT_FALSE(succeeded(clear(1, 125'001, 3)));
     // 25 moves; a clock adds 3, an arrow 5 (doubled), the glasses a skill (10), a bomb 2.
     for (const char* item : {"item_clock", "item_arrow", "item_glasses", "item_bomb"}) {
         ASSERT_TRUE(use(item)) << item;
     }
-    EXPECT_FALSE(succeeded(clear(1, 180'001, 3)));
-    EXPECT_TRUE(succeeded(clear(1, 180'000, 3))) << "45 turns at 4,000";
+    EXPECT_FALSE(succeeded(clear(1, 225'001, 3)));
+    EXPECT_TRUE(succeeded(clear(1, 225'000, 3))) << "45 turns at 5,000";
     ASSERT_TRUE(use("item_clock")) << "after the play: it counts for none";
     ASSERT_TRUE(useBulb());
-    EXPECT_FALSE(succeeded(clear(1, 100'001, 3))) << "a new play starts from the stage's own";
-    EXPECT_TRUE(succeeded(clear(1, 100'000, 3)));
+    EXPECT_FALSE(succeeded(clear(1, 125'001, 3))) << "a new play starts from the stage's own";
+    EXPECT_TRUE(succeeded(clear(1, 125'000, 3)));
 }
 
 // A restart between a bulb and its clear, or between a clear and its prize, loses nothing.
@@ -290,8 +290,8 @@ TEST_F(PlayTest, APlayOutlivesARestart) {
     ASSERT_TRUE(succeeded(as(session, "/use_item/?id=mina&item=item_clock").body));
     ASSERT_EQ(server.terminate(), 0);
     ASSERT_TRUE(server.start()) << server.log();
-    EXPECT_FALSE(succeeded(clear(1, 112'001, 3))) << "the clock counts, nothing more";
-    const json cleared = clear(1, 112'000, 3);
+    EXPECT_FALSE(succeeded(clear(1, 140'001, 3))) << "the clock counts, nothing more";
+    const json cleared = clear(1, 140'000, 3);
     EXPECT_TRUE(succeeded(cleared)) << cleared;
     ASSERT_EQ(server.terminate(), 0);
     ASSERT_TRUE(server.start()) << server.log();
