@@ -123,7 +123,7 @@ void GameService::login(const Query& q, Respond& respond) {
     const auto inFlight = loginsInFlight_.find(attempt.key());
     if (inFlight != loginsInFlight_.end()) {
         if (inFlight->second.size() >= 4) {
-            respond(failure("LOGIN", 503, "too many log-ins at once, try again"));
+            respond(busy("LOGIN"));
             return;
         }
         inFlight->second.push_back([this, q, respond, address = attempt.address]() mutable {
@@ -164,7 +164,7 @@ void GameService::checkPassword(const Account* account, std::string password, Lo
     };
     if (!hashes_.verify(real ? account->passwordHash : dummyHash_, std::move(password),
                         std::move(onDone))) {
-        respond(failure("LOGIN", 503, "too many log-ins at once, try again"));
+        respond(busy("LOGIN"));
         return;
     }
     loginsInFlight_.try_emplace(key);

@@ -35,6 +35,16 @@ inline Reply failure(std::string_view type, unsigned status, const std::string& 
     return {status, std::move(body)};
 }
 
+// Too many password hashes waiting: a moment later there is room again, and the reply says
+// when (the game tries again then instead of ending on a server error).
+inline Reply busy(std::string_view type) {
+    constexpr int kRetrySeconds = 1;
+    Reply refused = failure(type, 503, "too many log-ins at once, try again");
+    refused.body["RETRY_AFTER"] = kRetrySeconds;
+    refused.headers.emplace_back("Retry-After", std::to_string(kRetrySeconds));
+    return refused;
+}
+
 inline json itemCounts(const Account& a) {
     return json(a.items);
 }

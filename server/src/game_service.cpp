@@ -349,7 +349,7 @@ bool GameService::startHash(std::string password,
             [then = std::move(then), hash = std::move(hash)]() mutable { then(std::move(hash)); });
     };
     if (!hashes_.hash(std::move(password), std::move(onDone))) {
-        respond(failure(type, 503, "too many log-ins at once, try again"));
+        respond(busy(type));
         return false;
     }
     return true;
