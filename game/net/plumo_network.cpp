@@ -1,5 +1,9 @@
 #include "net/plumo_network.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +26,29 @@ namespace {
 std::unique_ptr<PlumoNetwork>& instance() {
     static std::unique_ptr<PlumoNetwork> network;
     return network;
+}
+
+// The wait a busy server asks for (a 503 with a Retry-After of whole seconds, 1 to 30).
+std::optional<float> busyRetryDelay(const kite::HttpResponse& response) {
+    if (response.responseCode != 503) {
+        return std::nullopt;
+    }
+    for (const auto& [name, value] : response.headers) {
+        if (name.size() != 11 ||
+            !std::equal(name.begin(), name.end(), "retry-after", [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            continue;
+        }
+        int seconds = 0;
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (error == std::errc{} && end == value.data() + value.size() && seconds >= 1 &&
+            seconds <= 30) {
+            return static_cast<float>(seconds);
+        }
+    }
+    return std::nullopt;
 }
 
 // A fixed note for the requests worth following in the log; never their values.
@@ -86,7 +113,11 @@ PlumoNetwork::PlumoNetwork(ServerSettings settings)
       session_(Globals::getInstance()->loadSessionToken()),
       client_(std::make_unique<kite::HttpClient>()) {}
 
-PlumoNetwork::~PlumoNetwork() = default;
+PlumoNetwork::~PlumoNetwork() {
+    if (kite::Director* director = kite::Director::getInstance(); director != nullptr) {
+        director->getScheduler().unscheduleAllForTarget(this);
+    }
+}
 
 bool PlumoNetwork::sendData(const char* type, const std::vector<std::string>& arguments) {
     auto url = makeUrl(type, arguments);
@@ -94,7 +125,19 @@ bool PlumoNetwork::sendData(const char* type, const std::vector<std::string>& ar
         return false;
     }
     Globals::getInstance()->drawActivity();
-    send(type, std::move(*url), [this](const kite::HttpResponse& response) {
+    sendScreened(type, std::move(*url), 0);
+    return true;
+}
+
+void PlumoNetwork::sendScreened(std::string type, std::string url, int attempt) {
+    send(type.c_str(), url, [this, type, url, attempt](const kite::HttpResponse& response) mutable {
+        constexpr int kBusyRetries = 5;
+        if (const auto wait = busyRetryDelay(response); wait && attempt < kBusyRetries) {
+            kite::log("%s: the server is busy; sending again in %.0f s", type.c_str(),
+                      static_cast<double>(*wait));
+            retryLater(std::move(type), std::move(url), attempt + 1, *wait);
+            return;
+        }
         if (screen(response, false)) {
             onHttpRequestCompleted(client_.get(), &response);
         } else if (response.responseCode == 429) {
@@ -102,7 +145,22 @@ bool PlumoNetwork::sendData(const char* type, const std::vector<std::string>& ar
             deliverRefusal(response);
         }
     });
-    return true;
+}
+
+void PlumoNetwork::retryLater(std::string type, std::string url, int attempt, float seconds) {
+    kite::Director* director = kite::Director::getInstance();
+    if (director == nullptr) {
+        showConnectionError();
+        return;
+    }
+    ++retriesWaiting_;
+    const std::string key = "busyRetry" + type;
+    director->getScheduler().scheduleOnce(
+        [this, type = std::move(type), url = std::move(url), attempt](float) mutable {
+            --retriesWaiting_;
+            sendScreened(std::move(type), std::move(url), attempt);
+        },
+        this, seconds, key);
 }
 
 bool PlumoNetwork::sendForReply(const char* type, const std::vector<std::string>& arguments,
@@ -138,7 +196,7 @@ void PlumoNetwork::send(const char* type, std::string url,
 }
 
 std::size_t PlumoNetwork::pendingRequests() const {
-    return client_->pendingCount();
+    return client_->pendingCount() + retriesWaiting_;
 }
 
 std::optional<std::string> PlumoNetwork::makeUrl(const char* type,

@@ -16,7 +16,9 @@
 // `Authorization: Bearer` header (never in a URL or a log line). A 401 reply means the session
 // is gone: it is forgotten and the game goes back to the title's log-in. A 429 (the server
 // asks to slow down) shows a short notice, and the screen that waits hears the server's
-// refusal (SUCCESS false) so it can go on.
+// refusal (SUCCESS false) so it can go on. A 503 with a Retry-After (the server's password
+// hashing is busy for a moment) is sent again after the time it names, a few times, with the
+// busy indicator still up, before it counts as a failure.
 
 #include <cstddef>
 #include <functional>
@@ -97,6 +99,9 @@ class PlumoNetwork {
                                        const std::vector<std::string>& arguments) const;
     void send(const char* type, std::string url,
               std::function<void(const kite::HttpResponse&)> completion);
+    // sendData's request; `attempt` counts the times it was sent again for a busy server.
+    void sendScreened(std::string type, std::string url, int attempt);
+    void retryLater(std::string type, std::string url, int attempt, float seconds);
     // The reply text and its TYPE when the response is a 200 with a typed JSON object; logs
     // why not otherwise.
     std::optional<std::pair<std::string, std::string>> readableReply(
@@ -116,6 +121,7 @@ class PlumoNetwork {
     ServerSettings settings_;
     std::string session_;
     std::unique_ptr<kite::HttpClient> client_;
+    std::size_t retriesWaiting_ = 0;
 };
 
 }  // namespace quibo

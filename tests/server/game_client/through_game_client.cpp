@@ -3,13 +3,16 @@
 // back as the game's screens receive it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/globals.hpp"
@@ -184,6 +187,62 @@ TEST_F(SlowDownClientTest, ASlowDownIsANoticeAndARefusalNotTheEnd) {
     EXPECT_EQ(driver().director().getRunningScene()->getChildByName("tooManyRequestsNotice"),
               nullptr)
         << "it goes by itself";
+}
+
+// One slow hash worker and a queue of one: two log-ins of other players fill it, and the
+// game's own log-in is told to come back in a second.
+class BusyHashClientTest : public GameClientTest {
+  protected:
+    static std::filesystem::path configFile() {
+        return std::filesystem::temp_directory_path() /
+               ("quibo_busy_" + std::to_string(::getpid()) + ".json");
+    }
+    static std::string writeConfig() {
+        std::ofstream(configFile()) << R"({"hash_queue_limit": 1, "hash_passes": 64})";
+        return configFile().string();
+    }
+    BusyHashClientTest()
+        : GameClientTest(
+              {"--config", writeConfig(), "--hash-threads", "1", "--autologin-code", kPassCode}) {}
+    ~BusyHashClientTest() override { std::filesystem::remove(configFile()); }
+
+    // As send(), but a frame takes its real time: the server is busy in real seconds, so the
+    // client's wait before asking again must pass in them too.
+    json sendInRealTime(const char* type, const std::vector<std::string>& arguments) {
+        auto text = std::make_shared<std::string>();
+        driver().director().getEventDispatcher().addCustomEventListener(
+            type, [text](kite::EventCustom& event) { *text = PlumoNetwork::replyText(event); });
+        PlumoNetwork::getInstance()->sendData(type, arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (PlumoNetwork::getInstance()->pendingRequests() > 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            driver().step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        EXPECT_EQ(overlays(), 0) << type << ": the connection-error overlay came up";
+        return json::parse(*text, nullptr, false);
+    }
+};
+
+TEST_F(BusyHashClientTest, ABusyServerIsAskedAgainNotTheEnd) {
+    for (const char* id : {"mina", "joon", "hana"}) {
+        const std::string made =
+            std::string("/signup/?id=") + id + "&passwd=right1&nickname=" + id + "nick&avatar=0";
+        ASSERT_EQ(server.call(made).status, 200);
+    }
+    std::vector<std::thread> others;
+    for (const char* id : {"joon", "hana"}) {
+        others.emplace_back(
+            [this, id] { server.call(std::string("/login/?id=") + id + "&passwd=right1"); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both reach the server
+    const json reply = sendInRealTime("LOGIN", {"mina", "right1"});
+    for (std::thread& t : others) {
+        t.join();
+    }
+    EXPECT_TRUE(succeeded(reply)) << reply;
+    EXPECT_NE(server.log().find("POST /login/ 503"), std::string::npos)
+        << "the queue was not full: nothing was tried again";
 }
 
 }  // namespace
