@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kite/scenes/scene_reader.hpp"
 #include "kite/ui/text.hpp"
 #include "server_process.hpp"
 #include "temp_dir.hpp"
@@ -371,6 +373,66 @@ TEST_F(MapShopTest, AForgedPurchaseGainsNothingOnTheServer) {
     EXPECT_EQ(unknown["ARROW_COUNT"], 3);
     EXPECT_EQ(unknown["BOMB_COUNT"], 0);
     EXPECT_EQ(unknown["BULB_COUNT"], 5);
+}
+
+// The baked shop table as the shop shows it: every item has packages (no more than the item
+// detail has buttons), every bulb product a card, every product its texts in both languages,
+// and the pack a discount and a readable offer period.
+class BakedShopTest : public MapTest {};
+
+TEST_F(BakedShopTest, EveryProductHasItsPlaceItsPicturesAndItsTexts) {
+    startEngine();
+    const std::filesystem::path root = QUIBO_RESOURCES_DIR;
+    kite::Ptr<kite::Node> shop = kite::SceneReader::load("images/ui/popup_shop.csb");
+    kite::Ptr<kite::Node> detail = kite::SceneReader::load("images/ui/nodeBuyItemDetail.csb");
+    ASSERT_TRUE(shop && detail);
+    const std::size_t buttons = findNode(detail.get(), "nodeButtons")->getChildren().size();
+    std::vector<int> packages(kItemKinds, 0);
+    std::size_t bulbs = 0;
+    int packs = 0;
+    for (const auto& product : data().sellingList) {
+        SCOPED_TRACE(product->storeProductId);
+        EXPECT_EQ(product->contents.size(), 5U);
+        EXPECT_GT(product->price, 0);
+        if (product->productKey == "BULB") {
+            ++bulbs;
+            EXPECT_GT(product->contents[4], 0);
+            continue;
+        }
+        for (const char* language : {"kr", "en"}) {
+            data().loadLanguage(language);
+            for (const char* suffix : {"_NAME", "_EXPLAIN"}) {
+                EXPECT_TRUE(data().localization.contains(product->productKey + suffix))
+                    << language << suffix;
+            }
+        }
+        if (product->productNo >= 0 && product->productNo < kItemKinds) {
+            ++packages[static_cast<std::size_t>(product->productNo)];
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                root / ("images/ui/item_detail_" + std::to_string(product->productNo) + ".png")));
+            continue;
+        }
+        ++packs;
+        EXPECT_GT(product->priceBefore, product->price);
+        const auto tilde = product->unused6.find('~');
+        ASSERT_NE(tilde, std::string::npos) << "the pack's offer period";
+        const std::string start = product->unused6.substr(0, tilde);
+        const std::string end = product->unused6.substr(tilde + 1);
+        EXPECT_EQ(start.size(), 10U);
+        EXPECT_LE(start, end);
+        // The launch season: the pack is on sale on the day the game came out.
+        EXPECT_LE(start, "2026-12-25");
+        EXPECT_GE(end, "2026-12-25");
+    }
+    for (int item = 0; item < kItemKinds; ++item) {
+        EXPECT_GE(packages[static_cast<std::size_t>(item)], 1) << item;
+        EXPECT_LE(static_cast<std::size_t>(packages[static_cast<std::size_t>(item)]), buttons)
+            << item;
+    }
+    kite::Node* bulbPage = findNode(shop.get(), "nodeBulbPage");
+    EXPECT_GE(bulbs, 1U);
+    EXPECT_EQ(bulbPage->getChildren().size(), bulbs);
+    EXPECT_EQ(packs, 1);
 }
 
 }  // namespace
