@@ -150,7 +150,7 @@ TEST(ConnectionCapTest, ConnectionsOverACapAreClosedAtOnceAndTheRestServed) {
         ASSERT_TRUE(server.start()) << server.log();
         const Sockets first = openMany(server.port(), "127.0.0.3", c.fromFirst);
         // Those within the cap stay open (checked first, so the server has taken them all).
-        EXPECT_EQ(closedAmong(first, std::chrono::milliseconds(1000)), c.closedFirst);
+        EXPECT_EQ(closedAmong(first, std::chrono::milliseconds(500)), c.closedFirst);
         const int openFirst = c.fromFirst - c.closedFirst;
         for (int i = 0; i < openFirst; ++i) {
             EXPECT_FALSE(
@@ -158,7 +158,7 @@ TEST(ConnectionCapTest, ConnectionsOverACapAreClosedAtOnceAndTheRestServed) {
                 << "the first ones, within the cap, stay open";
         }
         const Sockets second = openMany(server.port(), "127.0.0.4", c.fromSecond);
-        EXPECT_EQ(closedAmong(second, std::chrono::milliseconds(1000)), c.closedSecond);
+        EXPECT_EQ(closedAmong(second, std::chrono::milliseconds(500)), c.closedSecond);
         // One within the cap is served as ever.
         EXPECT_NE(first.front()->get("/health").find("200 OK"), std::string::npos);
         EXPECT_NE(server.log().find("connection limit reached"), std::string::npos);

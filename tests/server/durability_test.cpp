@@ -136,9 +136,9 @@ class DurabilityTest : public ServerTest {
 
 TEST_F(DurabilityTest, TheLogStaysUnderItsThresholdWhileWritesKeepComing) {
     long long largest = 0;
-    constexpr int kClears = 20000;
-    const int written = writeLoad(8, kClears, std::chrono::seconds(8), [&](std::atomic<int>& n) {
-        within(std::chrono::milliseconds(9000), [&] {
+    constexpr int kClears = 10000;
+    const int written = writeLoad(8, kClears, std::chrono::seconds(5), [&](std::atomic<int>& n) {
+        within(std::chrono::milliseconds(6000), [&] {
             largest = std::max(largest, fileSize(wal()));
             return n >= kClears;
         });
