@@ -7,6 +7,9 @@
 #include <string>
 
 #include "kite/base/random.hpp"
+#include "kite/scenes/scene_reader.hpp"
+#include "kite/ui/label.hpp"
+#include "kite/ui/text.hpp"
 #include "minigames/pairing_game_scene.hpp"
 #include "minigames/puzzle_game_scene.hpp"
 #include "story/dialog_data.hpp"
@@ -314,6 +317,33 @@ TEST_F(ProgressionTest, AnInventionGiftHoldsTheStoryUntilItsPopupIsClosed) {
     stepSeconds(0.4F);
     EXPECT_EQ(screen.dimLayer(), nullptr);
     EXPECT_EQ(childOf<kite::LayerColor>(screen), nullptr);
+}
+
+// Every invention's name and the collection tip fit their places on the invention popup, in
+// both languages, as the popup's own font and wrapping area lay them out.
+TEST_F(ProgressionTest, TheInventionPopupsTextsFitInBothLanguages) {
+    ensureEngine();
+    kite::Ptr<kite::Node> popup = kite::SceneReader::load("images/resource/nodeitemget.csb");
+    ASSERT_NE(popup, nullptr);
+    auto* name = dynamic_cast<kite::Text*>(popup->findByPath("spriteBG/text"));
+    auto* tip = dynamic_cast<kite::Text*>(popup->findByPath("spriteBG/spriteTip/text"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(tip, nullptr);
+    const auto fits = [](kite::Text& text, const std::string& shown) {
+        text.setString(shown);
+        const kite::Label* label = text.getLabel();
+        ASSERT_TRUE(label->hasFont());
+        EXPECT_LE(label->getTextSize().width, label->getDimensions().width) << shown;
+        EXPECT_LE(label->getTextSize().height, label->getDimensions().height) << shown;
+    };
+    for (const char* language : {"kr", "en"}) {
+        data().loadLanguage(language);
+        fits(*tip, data().text("INVENTION_TIP"));
+        ASSERT_EQ(data().inventionList.size(), 20U);
+        for (const auto& invention : data().inventionList) {
+            fits(*name, std::string(language) == "en" ? invention->titleEn : invention->titleKr);
+        }
+    }
 }
 
 }  // namespace
