@@ -145,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {.stage = 9, .cleared = 9, .success = false, .score = 1},
                    false,
                    true},
+        // Land 1 opened when the map was built: a replay asks for no jigsaw again.
+        LayoutCase{"lastOfALandJustOpenedReplayed",
+                   {.stage = 9, .cleared = 10, .success = false, .score = 1},
+                   true,
+                   false},
         LayoutCase{"lastOfAnOpenLandReplayed",
                    {.stage = 19, .cleared = 25, .success = false, .score = 1},
                    true,
@@ -234,6 +239,25 @@ TEST_F(ResultTest, TheLastStageAsksForTheEndingOncePerRun) {
     EXPECT_FALSE(again.endingRequested);
     EXPECT_EQ(map(), &again);
     EXPECT_TRUE(again.isMapEnabled());
+}
+
+TEST_F(ResultTest, ClosingTheLastStagesEntryAsksForTheEndingOnlyAfterItsEndStory) {
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "end story told" : "end story not told");
+        ensureEngine();
+        Globals::getInstance()->endingStarted = false;
+        data().clearedStages = told ? 100 : 99;
+        data().nowStage = 99;
+        data().resultPopupPending = false;
+        WorldMapScene& screen = openMap();
+        data().introSeen[99] = true;
+        tap(screen.stageButtons()[99].get());
+        ASSERT_TRUE(screen.isEntryShown());
+        stepSeconds(0.4F);
+        tap(findWidget(screen.popupNode(), "button_Enter_Close"));
+        EXPECT_EQ(screen.endingRequested, told);
+        EXPECT_EQ(Globals::getInstance()->endingStarted, told);
+    }
 }
 
 TEST_F(ResultTest, RetryOpensTheSameStagesEntryWhileTheNextStageOpensBehindIt) {
