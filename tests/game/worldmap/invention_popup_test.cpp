@@ -209,22 +209,23 @@ TEST_F(InventionPopupTest,
        ASecondTouchWhileTheDetailIsOpenIsIgnoredAndClosingGivesTheCollectionBack) {
     WorldMapScene& map = openCollection(6);
     touchInvention(map, 2);
-    kite::Node* first = map.detailPopup();
+    // Held, so that the test can see it leave the scene.
+    kite::Ptr<kite::Node> first(map.detailPopup());
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(map.collectionCloseButton()->isEnabled());
     EXPECT_FALSE(map.collectionScroll()->isTouchEnabled());
     const std::size_t sounds = soundsPlayed("fx_select");
     touchInvention(map, 3);
-    EXPECT_EQ(map.detailPopup(), first);
+    EXPECT_EQ(map.detailPopup(), first.get());
     EXPECT_EQ(soundsPlayed("fx_select"), sounds);
-    EXPECT_EQ(textOf(findNode(first, "textTitle")), data().inventionList[2]->titleEn);
+    EXPECT_EQ(textOf(findNode(first.get(), "textTitle")), data().inventionList[2]->titleEn);
     std::size_t details = 0;
     for (const auto& child : map.getChildren()) {
         details += findNode(child.get(), "spriteDetail") != nullptr ? 1U : 0U;
     }
     EXPECT_EQ(details, 1U);
 
-    tap(findNode(first, "button"));
+    tap(findNode(first.get(), "button"));
     stepSeconds(0.5F);
     EXPECT_FALSE(map.isDetailOpen());
     EXPECT_EQ(map.detailPopup(), nullptr);
