@@ -36,10 +36,7 @@ void GameService::stageClear(const Query& q, Respond& respond) {
             respond(failure("STAGE_CLEAR", 200, wrong));
             return;
         }
-        if (tickets_.cleared(account->id) != StoreStatus::Ok) {
-            respond(failure("STAGE_CLEAR", 500, "storage failed"));
-            return;
-        }
+        tickets_.cleared(account->id);
     }
     const auto previous = storage_.stageResult(account->id, at);
     StageResult result = previous.value_or(StageResult{at, -1, 0, 0});
@@ -81,7 +78,7 @@ void GameService::stageClear(const Query& q, Respond& respond) {
 
 // Why a result cannot come from a play of the stage (empty when it can).
 std::string GameService::playProblem(std::int64_t accountId, int stage, std::int64_t score,
-                                     int stars, bool invention) {
+                                     int stars, bool invention) const {
     const StageRule* rule = tables_.stage(stage);
     if (rule == nullptr) {
         return "the server has no such stage";

@@ -50,7 +50,7 @@ GameService::GameService(const Settings& settings, Storage& storage, ShopCatalog
       checkLimiter_(settings.checksPerMinute / 60.0, settings.checksPerMinute),
       accountLimiter_(settings.newAccountsPerHour / 3600.0, settings.newAccountsPerHour),
       sessions_(storage, std::int64_t{settings.sessionDays} * 86400),
-      tickets_(storage, clock_),
+      tickets_(clock_),
       dummyHash_(hashes.hashNow(randomName("", 16))) {}
 
 void GameService::loadRankings() {
@@ -59,9 +59,7 @@ void GameService::loadRankings() {
         serverLog("warning: the database cannot be written; /health answers 503");
     }
     sessions_.load(clock_.now());
-    if (tickets_.removeEnded() != StoreStatus::Ok) {
-        serverLog("warning: ended play tickets could not be removed");
-    }
+    tickets_.load(storage_);
     storage_.forEachRankedAccount([this](const Account& account) { remember(account); });
     std::size_t rows = 0;
     storage_.forEachRankedRow([&](const RankedRow& row) {
@@ -70,6 +68,12 @@ void GameService::loadRankings() {
     });
     lastSeq_ = storage_.maxReachedSeq();
     serverLog("rankings loaded: %zu results of %zu players", rows, displays_.size());
+}
+
+void GameService::keepOpenPlays() {
+    if (!tickets_.keep(storage_)) {
+        serverLog("warning: the plays in progress could not be stored; they end with this run");
+    }
 }
 
 void GameService::remember(const Account& account) {

@@ -54,6 +54,8 @@ class GameService {
 
     // Fills the in-memory rankings and sessions from storage; call once before serving.
     void loadRankings();
+    // After the last request of a graceful stop: the plays in progress for the next start.
+    void keepOpenPlays();
 
     // The TYPE served at `path` ("" when no route matches).
     static std::string_view typeOfPath(std::string_view path);
@@ -146,7 +148,7 @@ class GameService {
                                       Respond& respond);
     // True when the request's session may act for the account; answers 401 otherwise.
     std::string playProblem(std::int64_t accountId, int stage, std::int64_t score, int stars,
-                            bool invention);
+                            bool invention) const;
     bool mayActFor(std::optional<std::int64_t> accountId, std::string_view type, Respond& respond);
     // Writes the account's counts and flags (never its identity); a 500 reply when that fails.
     bool save(const Account& account, std::string_view type, Respond& respond);

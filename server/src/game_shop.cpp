@@ -22,10 +22,8 @@ void GameService::useBulb(const Query& q, Respond& respond) {
     if ((spent || regenerated) && !save(*account, "USE_BULB", respond)) {
         return;
     }
-    // The play this bulb pays for.
-    if (spent && tickets_.open(account->id) != StoreStatus::Ok) {
-        respond(failure("USE_BULB", 500, "storage failed"));
-        return;
+    if (spent) {
+        tickets_.open(account->id);  // the play this bulb pays for
     }
     json body = reply("USE_BULB", spent);
     addBulbMembers(body, *account);
@@ -71,10 +69,7 @@ void GameService::useItem(const Query& q, Respond& respond) {
         if (!save(*account, "USE_ITEM", respond)) {
             return;
         }
-        if (tickets_.usedItem(account->id, index) != StoreStatus::Ok) {
-            respond(failure("USE_ITEM", 500, "storage failed"));
-            return;
-        }
+        tickets_.usedItem(account->id, index);
     }
     json body = reply("USE_ITEM", spent);
     body["ITEM_COUNT"] = itemCounts(*account);
@@ -98,12 +93,7 @@ void GameService::plusItem(const Query& q, Respond& respond) {
         return;
     }
     // The card game's prize: one per cleared play.
-    bool prize = settings_.trustedNetwork;
-    if (!prize && tickets_.takePrize(account->id, prize) != StoreStatus::Ok) {
-        respond(failure("PLUS_ITEM", 500, "storage failed"));
-        return;
-    }
-    if (!prize) {
+    if (!settings_.trustedNetwork && !tickets_.takePrize(account->id)) {
         Reply refused = failure("PLUS_ITEM", 200, "no prize is due");
         refused.body["ITEM_COUNT"] = itemCounts(*account);
         respond(std::move(refused));

@@ -1,5 +1,9 @@
 #include "play_tickets.hpp"
 
+#include <vector>
+
+#include "server_log.hpp"
+
 namespace quibo::server {
 namespace {
 
@@ -7,61 +11,82 @@ constexpr std::int64_t kTicketSeconds = PlayTickets::kTicketDays * 86400;
 
 }  // namespace
 
-StoreStatus PlayTickets::removeEnded() {
-    return storage_.deleteTicketsBefore(clock_.now() - kTicketSeconds);
+bool PlayTickets::ended(const StoredTicket& ticket) const {
+    return clock_.now() - ticket.since > kTicketSeconds;
 }
 
-std::optional<StoredTicket> PlayTickets::current(std::int64_t accountId) {
-    auto ticket = storage_.ticket(accountId);
-    if (ticket && clock_.now() - ticket->since > kTicketSeconds) {
-        return std::nullopt;
+void PlayTickets::load(Storage& storage) {
+    storage.forEachTicket([this](const StoredTicket& ticket) {
+        if (!ended(ticket)) {
+            tickets_[ticket.accountId] = ticket;
+        }
+    });
+    if (!storage.begin() || storage.deleteAllTickets() != StoreStatus::Ok || !storage.commit()) {
+        serverLog("warning: the stored play tickets could not be cleared");
     }
-    return ticket;
+    serverLog("play tickets taken back: %zu", tickets_.size());
 }
 
-StoreStatus PlayTickets::open(std::int64_t accountId) {
+bool PlayTickets::keep(Storage& storage) const {
+    if (!storage.begin()) {
+        return false;
+    }
+    bool written = storage.deleteAllTickets() == StoreStatus::Ok;
+    for (const auto& [accountId, ticket] : tickets_) {
+        written = written && (ended(ticket) || storage.saveTicket(ticket) == StoreStatus::Ok);
+    }
+    return storage.commit() && written;
+}
+
+const StoredTicket* PlayTickets::current(std::int64_t accountId) const {
+    const auto found = tickets_.find(accountId);
+    return found != tickets_.end() && !ended(found->second) ? &found->second : nullptr;
+}
+
+void PlayTickets::open(std::int64_t accountId) {
     StoredTicket ticket;
     ticket.accountId = accountId;
     ticket.open = true;
     ticket.since = clock_.now();
-    return storage_.saveTicket(ticket);
+    tickets_[accountId] = ticket;
 }
 
-bool PlayTickets::isOpen(std::int64_t accountId) {
-    const auto ticket = current(accountId);
-    return ticket && ticket->open;
+bool PlayTickets::isOpen(std::int64_t accountId) const {
+    const StoredTicket* ticket = current(accountId);
+    return ticket != nullptr && ticket->open;
 }
 
-StoreStatus PlayTickets::usedItem(std::int64_t accountId, int item) {
-    auto ticket = current(accountId);
-    if (!ticket || !ticket->open || item < 0 || item >= kItemKinds) {
-        return StoreStatus::Ok;
+void PlayTickets::usedItem(std::int64_t accountId, int item) {
+    if (!isOpen(accountId) || item < 0 || item >= kItemKinds) {
+        return;
     }
-    ++ticket->itemsUsed[static_cast<std::size_t>(item)];
-    return storage_.saveTicket(*ticket);
+    ++tickets_[accountId].itemsUsed[static_cast<std::size_t>(item)];
 }
 
-PlayItems PlayTickets::items(std::int64_t accountId) {
-    const auto ticket = current(accountId);
-    if (!ticket || !ticket->open) {
+PlayItems PlayTickets::items(std::int64_t accountId) const {
+    const StoredTicket* ticket = current(accountId);
+    if (ticket == nullptr || !ticket->open) {
         return {};
     }
     const auto& used = ticket->itemsUsed;
     return PlayItems{used[0], used[1], used[2], used[3]};
 }
 
-StoreStatus PlayTickets::cleared(std::int64_t accountId) {
+void PlayTickets::cleared(std::int64_t accountId) {
     StoredTicket ticket;
     ticket.accountId = accountId;
     ticket.prizeDue = true;
     ticket.since = clock_.now();
-    return storage_.saveTicket(ticket);
+    tickets_[accountId] = ticket;
 }
 
-StoreStatus PlayTickets::takePrize(std::int64_t accountId, bool& taken) {
-    const auto ticket = current(accountId);
-    taken = ticket && ticket->prizeDue;
-    return taken ? storage_.deleteTicket(accountId) : StoreStatus::Ok;
+bool PlayTickets::takePrize(std::int64_t accountId) {
+    const StoredTicket* ticket = current(accountId);
+    if (ticket == nullptr || !ticket->prizeDue) {
+        return false;
+    }
+    tickets_.erase(accountId);
+    return true;
 }
 
 }  // namespace quibo::server

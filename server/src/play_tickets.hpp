@@ -3,12 +3,13 @@
 // STAGE_CLEAR must hold one and closes it; a closed ticket of a cleared stage allows one prize
 // of the card game. The items used while a ticket is open raise what its score may reach.
 //
-// Tickets are kept in the database, written in the batch of the request that changes them, so
-// a restart between a bulb and its clear (or a clear and its prize) loses no play. A ticket
-// left unused for `kTicketDays` ends: no play is paused that long, and the table stays small.
+// Tickets live in memory, so the frequent requests write nothing for them; a graceful stop
+// stores them and the next start takes them back, so a restart between a bulb and its clear (or
+// a clear and its prize) loses no play. A crash loses the plays in progress. A ticket unused for
+// `kTicketDays` ends: no play is paused that long.
 
 #include <cstdint>
-#include <optional>
+#include <unordered_map>
 
 #include "game_clock.hpp"
 #include "game_tables.hpp"
@@ -20,28 +21,32 @@ class PlayTickets {
   public:
     static constexpr std::int64_t kTicketDays = 7;
 
-    PlayTickets(Storage& storage, const GameClock& clock) : storage_(storage), clock_(clock) {}
+    explicit PlayTickets(const GameClock& clock) : clock_(clock) {}
 
-    // Removes the tickets that have ended; once at start.
-    StoreStatus removeEnded();
+    // Takes back the tickets a graceful stop stored, and clears them from storage (a crash
+    // later must not bring back plays that have ended since).
+    void load(Storage& storage);
+    // Stores every ticket that has not ended, in one transaction; false when that failed.
+    bool keep(Storage& storage) const;
 
     // A new play: any ticket before it (and a prize not yet taken) is replaced.
-    StoreStatus open(std::int64_t accountId);
-    bool isOpen(std::int64_t accountId);
+    void open(std::int64_t accountId);
+    bool isOpen(std::int64_t accountId) const;
     // Items used in the open play; nothing outside one.
-    StoreStatus usedItem(std::int64_t accountId, int item);
-    PlayItems items(std::int64_t accountId);
+    void usedItem(std::int64_t accountId, int item);
+    PlayItems items(std::int64_t accountId) const;
     // The open play was cleared: the ticket closes and one prize becomes due.
-    StoreStatus cleared(std::int64_t accountId);
-    // Takes the prize when one is due; Failed when the database could not be written.
-    StoreStatus takePrize(std::int64_t accountId, bool& taken);
+    void cleared(std::int64_t accountId);
+    // Takes the prize when one is due.
+    bool takePrize(std::int64_t accountId);
 
   private:
-    // The account's ticket while it lasts.
-    std::optional<StoredTicket> current(std::int64_t accountId);
+    bool ended(const StoredTicket& ticket) const;
+    // The account's ticket while it lasts; null otherwise.
+    const StoredTicket* current(std::int64_t accountId) const;
 
-    Storage& storage_;
     const GameClock& clock_;
+    std::unordered_map<std::int64_t, StoredTicket> tickets_;
 };
 
 }  // namespace quibo::server

@@ -204,6 +204,7 @@ int runServer(const Settings& settings) {
     });
     loop.run();
     closer.join();
+    service.keepOpenPlays();
     serverLog("stopped");
     return 0;
 }

@@ -60,7 +60,7 @@ CREATE TABLE sessions (
 ) WITHOUT ROWID;
 CREATE INDEX sessions_by_account ON sessions (account_id);
 )sql",
-    // Play tickets: one per account, so a restart between a bulb and its clear loses no play.
+    // Play tickets, one per account, kept here across a graceful stop.
     R"sql(
 CREATE TABLE play_tickets (
     account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
@@ -72,7 +72,6 @@ CREATE TABLE play_tickets (
     used_bomb INTEGER NOT NULL,
     since INTEGER NOT NULL
 );
-CREATE INDEX play_tickets_by_since ON play_tickets (since);
 )sql",
 };
 
@@ -209,7 +208,7 @@ struct SqliteStorage::Statements {
     std::unique_ptr<Statement> stageResults, stageResult, upsertResult, deleteResults;
     std::unique_ptr<Statement> rankedRows, rankedAccounts, maxSeq;
     std::unique_ptr<Statement> insertSession, touchSession, deleteSession, allSessions;
-    std::unique_ptr<Statement> ticket, saveTicket, deleteTicket, deleteOldTickets;
+    std::unique_ptr<Statement> allTickets, saveTicket, deleteTickets;
     std::unique_ptr<Statement> begin, commit, rollback;
     std::unique_ptr<Statement> savepoint, release, rollbackTo;
 };
@@ -368,17 +367,16 @@ bool SqliteStorage::prepareAll(std::string& error) {
            make(s.touchSession, "UPDATE sessions SET last_used=? WHERE digest=?") &&
            make(s.deleteSession, "DELETE FROM sessions WHERE digest=?") &&
            make(s.allSessions, "SELECT digest, account_id, last_used FROM sessions") &&
-           make(s.ticket,
-                "SELECT open, prize_due, used_arrow, used_clock, used_glasses, used_bomb, since "
-                "FROM play_tickets WHERE account_id = ?") &&
+           make(s.allTickets,
+                "SELECT open, prize_due, used_arrow, used_clock, used_glasses, used_bomb, since, "
+                "account_id FROM play_tickets") &&
            make(s.saveTicket,
                 "INSERT OR REPLACE INTO play_tickets (account_id, open, prize_due, used_arrow, "
                 "used_clock, used_glasses, used_bomb, since) VALUES (?,?,?,?,?,?,?,?)") &&
-           make(s.deleteTicket, "DELETE FROM play_tickets WHERE account_id = ?") &&
-           make(s.deleteOldTickets, "DELETE FROM play_tickets WHERE since < ?") &&
-           make(s.begin, "BEGIN IMMEDIATE") && make(s.commit, "COMMIT") &&
-           make(s.rollback, "ROLLBACK") && make(s.savepoint, "SAVEPOINT unit") &&
-           make(s.release, "RELEASE unit") && make(s.rollbackTo, "ROLLBACK TO unit");
+           make(s.deleteTickets, "DELETE FROM play_tickets") && make(s.begin, "BEGIN IMMEDIATE") &&
+           make(s.commit, "COMMIT") && make(s.rollback, "ROLLBACK") &&
+           make(s.savepoint, "SAVEPOINT unit") && make(s.release, "RELEASE unit") &&
+           make(s.rollbackTo, "ROLLBACK TO unit");
 }
 
 std::optional<Account> SqliteStorage::oneAccount(Statement& st) {
@@ -605,22 +603,20 @@ void SqliteStorage::forEachSession(const std::function<void(const StoredSession&
     st.reset();
 }
 
-std::optional<StoredTicket> SqliteStorage::ticket(std::int64_t accountId) {
-    Statement& st = statements_->ticket->bind(accountId);
-    if (st.step() != SQLITE_ROW) {
-        st.reset();
-        return std::nullopt;
+void SqliteStorage::forEachTicket(const std::function<void(const StoredTicket&)>& visit) {
+    Statement& st = statements_->allTickets->bind();
+    while (st.step() == SQLITE_ROW) {
+        StoredTicket t;
+        t.open = st.integer(0) != 0;
+        t.prizeDue = st.integer(1) != 0;
+        for (std::size_t i = 0; i < t.itemsUsed.size(); ++i) {
+            t.itemsUsed[i] = static_cast<int>(st.integer(static_cast<int>(2 + i)));
+        }
+        t.since = st.integer(6);
+        t.accountId = st.integer(7);
+        visit(t);
     }
-    StoredTicket t;
-    t.accountId = accountId;
-    t.open = st.integer(0) != 0;
-    t.prizeDue = st.integer(1) != 0;
-    for (std::size_t i = 0; i < t.itemsUsed.size(); ++i) {
-        t.itemsUsed[i] = static_cast<int>(st.integer(static_cast<int>(2 + i)));
-    }
-    t.since = st.integer(6);
     st.reset();
-    return t;
 }
 
 StoreStatus SqliteStorage::saveTicket(const StoredTicket& t) {
@@ -634,13 +630,8 @@ StoreStatus SqliteStorage::saveTicket(const StoredTicket& t) {
                : StoreStatus::Failed;
 }
 
-StoreStatus SqliteStorage::deleteTicket(std::int64_t accountId) {
-    return statements_->deleteTicket->bind(accountId).run() ? StoreStatus::Ok : StoreStatus::Failed;
-}
-
-StoreStatus SqliteStorage::deleteTicketsBefore(std::int64_t second) {
-    return statements_->deleteOldTickets->bind(second).run() ? StoreStatus::Ok
-                                                             : StoreStatus::Failed;
+StoreStatus SqliteStorage::deleteAllTickets() {
+    return statements_->deleteTickets->bind().run() ? StoreStatus::Ok : StoreStatus::Failed;
 }
 
 bool SqliteStorage::begin() {

@@ -58,10 +58,9 @@ class SqliteStorage final : public Storage {
     StoreStatus touchSession(std::string_view digest, std::int64_t lastUsed) override;
     StoreStatus deleteSession(std::string_view digest) override;
     void forEachSession(const std::function<void(const StoredSession&)>& visit) override;
-    std::optional<StoredTicket> ticket(std::int64_t accountId) override;
+    void forEachTicket(const std::function<void(const StoredTicket&)>& visit) override;
     StoreStatus saveTicket(const StoredTicket& ticket) override;
-    StoreStatus deleteTicket(std::int64_t accountId) override;
-    StoreStatus deleteTicketsBefore(std::int64_t second) override;
+    StoreStatus deleteAllTickets() override;
     bool begin() override;
     bool commit() override;
     bool healthy() override;

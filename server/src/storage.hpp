@@ -35,8 +35,8 @@ struct StoredSession {
     std::int64_t lastUsed = 0;  // server-clock second
 };
 
-// A play the server can vouch for, as stored: a spent bulb opens it, its clear closes it and
-// makes the card game's prize due, the prize ends it.
+// A play the server can vouch for: a spent bulb opens it, its clear closes it and makes the
+// card game's prize due, the prize ends it.
 struct StoredTicket {
     std::int64_t accountId = 0;
     bool open = false;
@@ -88,12 +88,11 @@ class Storage {
     // Every stored session, for the in-memory table at start.
     virtual void forEachSession(const std::function<void(const StoredSession&)>& visit) = 0;
 
-    virtual std::optional<StoredTicket> ticket(std::int64_t accountId) = 0;
+    // Play tickets, stored only across a graceful stop: every stored one, for the start.
+    virtual void forEachTicket(const std::function<void(const StoredTicket&)>& visit) = 0;
     // Inserts or replaces the account's one ticket.
     virtual StoreStatus saveTicket(const StoredTicket& ticket) = 0;
-    virtual StoreStatus deleteTicket(std::int64_t accountId) = 0;
-    // Removes every ticket last changed before `second`.
-    virtual StoreStatus deleteTicketsBefore(std::int64_t second) = 0;
+    virtual StoreStatus deleteAllTickets() = 0;
 
     // A batch: every write until commit() lands in one transaction (group commit); each of the
     // calls above stays atomic inside it. A failed commit() leaves none of the batch.

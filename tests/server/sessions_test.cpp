@@ -302,6 +302,19 @@ TEST_F(PlayTest, APlayOutlivesARestart) {
     EXPECT_FALSE(succeeded(as(session, prize).body)) << "and taken only once";
 }
 
+// A crash loses only the plays in progress; a play kept by an earlier stop and finished since
+// never comes back.
+TEST_F(PlayTest, ACrashBringsNoFinishedPlayBack) {
+    ASSERT_TRUE(useBulb());
+    ASSERT_EQ(server.terminate(), 0);
+    ASSERT_TRUE(server.start()) << server.log();
+    ASSERT_TRUE(succeeded(clear(1, 3000, 2)));
+    server.kill();
+    ASSERT_TRUE(server.start()) << server.log();
+    EXPECT_FALSE(succeeded(clear(2, 3000, 2))) << "one result per bulb, crash or not";
+    EXPECT_EQ(recordOf("mina", "right")["STAGE_CLEAR"], 1);
+}
+
 TEST_F(PlayTest, AnUnusedTicketEndsAfterAWeek) {
     const std::string prize = "/plus_item/?id=mina&item=item_bomb";
     ASSERT_TRUE(useBulb());
