@@ -77,9 +77,10 @@ void WorldMapScene::drawMissionResultPopup(bool cleared) {
                 gameData_->text("STAGE") + " " + std::to_string(now + 1));
     setNodeText(findNode(background, "button_Retry"), gameData_->text("RETRY"));
     setNodeText(findNode(background, "button_NextStage"), gameData_->text("NEXT_STAGE"));
-    if (kite::Node* total = findNode(background, "textTotal")) {
-        auto score = kite::LabelAtlas::create(std::to_string(gameData_->stageScore),
-                                              "images/game/count_num.png", 42, 50, '0');
+    kite::Node* total = findNode(background, "textTotal");
+    auto score = kite::LabelAtlas::create(std::to_string(gameData_->stageScore),
+                                          "images/game/count_num.png", 42, 50, '0');
+    if (total != nullptr && score) {
         score->setName("resultScore");
         score->setAnchorPoint(total->getAnchorPoint());
         score->setPosition(total->getPosition());
