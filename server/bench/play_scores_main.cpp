@@ -9,7 +9,9 @@
 //   quibo_play_scores [--seeds N] [--first S] [--last S]     (stages 1..100 as the server counts)
 //
 // Needs QUIBO_BENCH_ASSETS (or the build's baked tree). Prints one line per stage and the
-// highest share of the bound any play reached; "errors: N" counts plays over the bound.
+// highest share of the bound any play reached; "errors: N" counts plays over the bound. A play
+// that stops making progress is reported with its state (and, with PLAY_SCORES_DEBUG set in the
+// environment, the board), so a new kind of block the player cannot handle shows at once.
 
 #include <algorithm>
 #include <array>
