@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/loading_scene.hpp"
+#include "story/dialog_layer.hpp"
 #include "worldmap/result_server_fixture.hpp"
 
 #ifdef QUIBO_RESOURCES_DIR
@@ -37,6 +38,52 @@ TEST_F(ResultServerTest, AClearIsRecordedWithItsScoreAndStarsAndAReplayKeepsTheB
     record = account();
     EXPECT_EQ(record.value("STAGE_CLEAR", -1), 1);
     EXPECT_EQ(record["STAR"][0], 2);
+}
+
+// The invention the end story hands over is reported with the clear, and the server, which
+// checks the claim against the same story, counts it.
+TEST_F(ResultServerTest, AnInventionFromTheEndStoryIsReportedWithTheClear) {
+    const int stage = 4;  // the first stage whose end story gives an invention
+    const std::string session = PlumoNetwork::getInstance()->sessionToken();
+    for (int earlier = 0; earlier < stage; ++earlier) {
+        ASSERT_EQ(server.callAs("/use_bulb/?id=" + encode(data().userId), session).status, 200);
+        const auto cleared = server.callAs("/stage_clear/?nickname=" + encode(data().nickname) +
+                                               "&stage=" + std::to_string(earlier + 1) +
+                                               "&score=" + std::to_string(starScore(earlier, 0)) +
+                                               "&star=1&invention=0",
+                                           session);
+        ASSERT_TRUE(cleared.body.value("SUCCESS", false)) << cleared.text;
+    }
+    spendBulb();
+    data().clearedStages = stage;
+    data().nowStage = stage;
+    data().nowLand = 0;
+    data().stageScore = starScore(stage, 0);
+    data().lastResultSuccess = true;
+    data().outroPending = true;
+    data().resultPopupPending = false;
+    WorldMapScene& screen = openMap();
+    // Through the story; the invention's popup holds it until its OK.
+    bool inventionShown = false;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            if (kite::Node* popup = screen.itemGetPopup()) {
+                inventionShown = true;
+                stepSeconds(0.4F);
+                tap(findNode(popup, "buttonOK"));
+            } else if (screen.getChildByTag(kDialogLayerTag) != nullptr) {
+                driver().tap({600.0F, 1300.0F});
+            }
+            return screen.popupNode() != nullptr;
+        },
+        30));
+    EXPECT_TRUE(inventionShown);
+    EXPECT_EQ(data().inventionCount, 1);
+    EXPECT_FALSE(screen.inventionGotThisStage);  // sent with the clear
+    ASSERT_TRUE(settle()) << server.log();
+    const json record = account();
+    EXPECT_EQ(record.value("STAGE_CLEAR", -1), stage + 1) << record.dump();
+    EXPECT_EQ(record.value("INVENTION_COUNT", -1), 1) << server.log();
 }
 
 TEST_F(ResultServerTest, TheLastStagesCloseReportsTheWholeGameClearedAndLeadsToTheEpilogue) {
