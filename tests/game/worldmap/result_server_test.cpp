@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/loading_scene.hpp"
+#include "kite/base/random.hpp"
+#include "minigames/pairing_game_scene.hpp"
 #include "story/dialog_layer.hpp"
 #include "worldmap/result_server_fixture.hpp"
 
@@ -84,6 +86,64 @@ TEST_F(ResultServerTest, AnInventionFromTheEndStoryIsReportedWithTheClear) {
     const json record = account();
     EXPECT_EQ(record.value("STAGE_CLEAR", -1), stage + 1) << record.dump();
     EXPECT_EQ(record.value("INVENTION_COUNT", -1), 1) << server.log();
+}
+
+// After a cleared play the roll may offer the bonus; its card game, won, gives one item, and
+// the server (which grants one prize per cleared play) keeps it.
+TEST_F(ResultServerTest, TheBonusAfterAClearedPlayGivesAnItemTheServerKeeps) {
+    const std::string session = PlumoNetwork::getInstance()->sessionToken();
+    ASSERT_EQ(server.callAs("/use_bulb/?id=" + encode(data().userId), session).status, 200);
+    ASSERT_EQ(server
+                  .callAs("/stage_clear/?nickname=" + encode(data().nickname) + "&stage=1&score=" +
+                              std::to_string(starScore(0, 0)) + "&star=1&invention=0",
+                          session)
+                  .status,
+              200);
+    spendBulb();
+    int itemsBefore = 0;
+    for (const int count : data().itemCounts) {
+        itemsBefore += count;
+    }
+    WorldMapScene& screen = returnFromStage({.stage = 0, .cleared = 1, .score = starScore(0, 0)});
+    for (unsigned seed = 1;; ++seed) {  // a roll that makes the offer
+        kite::setRandomSeed(seed);
+        if (WorldMapScene::bonusRollWins(kite::randomU32())) {
+            kite::setRandomSeed(seed);
+            break;
+        }
+    }
+    press(screen, "button_Close");
+    stepSeconds(0.5F);
+    ASSERT_TRUE(screen.bonusShowing);
+    Globals::getInstance()->savePairTutorial();
+    tap(screen.bonusNode()->findDescendantByName("button"));
+    PairingGameScene* game = nullptr;
+    for (const auto& child : screen.getChildren()) {
+        game = game != nullptr ? game : dynamic_cast<PairingGameScene*>(child.get());
+    }
+    ASSERT_NE(game, nullptr);
+    stepSeconds(3.6F);  // the cards are shown, then "ready" and "go"
+    const auto& cards = game->getCards();
+    for (int face = 0; face < kPairingPairs; ++face) {
+        for (const auto& card : cards) {
+            if (card->getTag() == face) {
+                tap(card.get());
+            }
+        }
+    }
+    ASSERT_EQ(game->getMatchedPairs(), kPairingPairs);
+    stepSeconds(2.0F);
+    ASSERT_TRUE(game->isBoxMode());
+    tap(game->getBoxes().front().get());
+    ASSERT_TRUE(settle()) << server.log();
+    stepSeconds(2.5F);
+    EXPECT_TRUE(screen.isMapEnabled());
+    const json record = account();
+    int itemsAfter = 0;
+    for (const auto& count : record["ITEM_COUNT"]) {
+        itemsAfter += count.get<int>();
+    }
+    EXPECT_EQ(itemsAfter, itemsBefore + 1) << record.dump() << server.log();
 }
 
 TEST_F(ResultServerTest, TheLastStagesCloseReportsTheWholeGameClearedAndLeadsToTheEpilogue) {
