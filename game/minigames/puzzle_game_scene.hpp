@@ -83,6 +83,9 @@ class PuzzleGameScene : public kite::Layer {
     kite::Node* inventionFrame = nullptr;
     kite::Button* button = nullptr;
     std::vector<kite::Ptr<kite::EventListenerTouchOneByOne>> listeners;
+    // Where the held piece sits from the finger, so it follows the finger and never runs ahead
+    // of it after the frame's edge has stopped it.
+    kite::Vec2 grabOffset{};
     int placedCount = 0;
     bool revealed = false;
     bool finished = false;

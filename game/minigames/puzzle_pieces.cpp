@@ -27,13 +27,14 @@ bool PuzzleGameScene::onPieceBegan(kite::Sprite* piece, kite::Touch& touch) {
         return false;
     }
     piece->setLocalZOrder(kHeldZ);
+    grabOffset = piece->getPosition() - root->convertToNodeSpace(touch.getLocation());
     return true;
 }
 
 void PuzzleGameScene::onPieceMoved(kite::Sprite* piece, kite::Touch& touch) {
-    const kite::Vec2 now = root->convertToNodeSpace(touch.getLocation());
-    const kite::Vec2 before = root->convertToNodeSpace(touch.getPreviousLocation());
-    piece->setPosition(piece->getPosition() + (now - before));
+    // The piece goes where the finger's movement since it was taken puts it; stopped by the
+    // frame, it waits there until the finger comes back rather than taking the overshoot along.
+    piece->setPosition(root->convertToNodeSpace(touch.getLocation()) + grabOffset);
     keepInsideRoot(piece);
     if (!checkPiece(piece)) {
         return;

@@ -94,6 +94,30 @@ TEST_F(PuzzleGameTest, AFixedPieceNoLongerMovesAndTheFrameHoldsADraggedOne) {
     release();
 }
 
+TEST_F(PuzzleGameTest, APieceTheFrameHeldBackWaitsForTheFingerInsteadOfRunningAhead) {
+    PuzzleGameScene& game = openPuzzle();
+    kite::Sprite& held = piece(0);
+    const kite::Vec2 home = game.getPieceHomes()[0];
+    const float halfHeight = held.getContentSize().height / 2.0F;
+    ASSERT_LT(home.y, halfHeight) << "the test needs a home below the frame's edge";
+    const kite::Vec2 finger = worldOf(home);
+    driver().press(finger);
+    driver().step();
+    // A short move: the frame lifts the piece onto its edge, ahead of the finger.
+    driver().move(worldOf(home + kite::Vec2{0.0F, 10.0F}));
+    driver().step();
+    EXPECT_FLOAT_EQ(held.getPositionY(), halfHeight);
+    // The finger catches up and goes on: the piece is where the finger's whole movement puts
+    // it, not that movement on top of the lift.
+    const float lift = halfHeight - home.y;
+    driver().move(worldOf(home + kite::Vec2{20.0F, lift + 50.0F}));
+    driver().step();
+    EXPECT_NEAR(held.getPositionY(), home.y + lift + 50.0F, 0.01);
+    EXPECT_NEAR(held.getPositionX(), home.x + 20.0F, 0.01);
+    driver().release(worldOf(home + kite::Vec2{20.0F, lift + 50.0F}));
+    driver().step();
+}
+
 TEST_F(PuzzleGameTest, TheButtonRevealsTheInventionThenOpensTheNextLandOnce) {
     PuzzleGameScene& game = openPuzzle();
     WorldMapScene& shown = *map();
