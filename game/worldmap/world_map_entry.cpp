@@ -14,6 +14,7 @@
 #include "kite/gfx/sprite_sheet.hpp"
 #include "kite/scenes/scene_reader.hpp"
 #include "story/dialog_layer.hpp"
+#include "worldmap/map_popups.hpp"
 #include "worldmap/world_map_scene.hpp"
 
 namespace quibo {
@@ -55,17 +56,6 @@ void hideChild(kite::Node* row, const char* name) {
     if (kite::Node* node = findNode(row, name)) {
         node->setVisible(false);
     }
-}
-
-kite::Ptr<kite::Node> centredPopup(const char* file, const Globals& globals) {
-    kite::Ptr<kite::Node> popup = kite::SceneReader::load(file);
-    if (!popup) {
-        popup = kite::Node::create();
-    }
-    popup->setAnchorPoint({0.5F, 0.5F});
-    popup->setPosition(globals.originSize.x + globals.winSize.width / 2.0F,
-                       globals.originSize.y + globals.winSize.height / 2.0F);
-    return popup;
 }
 
 }  // namespace
@@ -132,7 +122,7 @@ void WorldMapScene::drawEnterNode() {
     if (popupNode_) {
         popupNode_->removeFromParent();
     }
-    popupNode_ = centredPopup(kEnterPopupFile, *globals_);
+    popupNode_ = loadCentredPopup(kEnterPopupFile, *globals_);
     addChild(popupNode_, kMapPopupZOrder);
     popupNode_->setScale(0.0F);
     popupNode_->runAction(kite::Sequence::create(gameData_->getPopupOpenAction()));
@@ -404,7 +394,7 @@ void WorldMapScene::drawNoBulb() {
         popupNode_ = nullptr;
     }
     entryShown_ = false;
-    kite::Ptr<kite::Node> notice = centredPopup(kBuyConfirmFile, *globals_);
+    kite::Ptr<kite::Node> notice = loadCentredPopup(kBuyConfirmFile, *globals_);
     notice->setName("noBulbNotice");
     addChild(notice, kMapPopupZOrder);
     kite::Node* background = findNode(notice.get(), "spriteBG");

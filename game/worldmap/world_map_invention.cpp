@@ -11,6 +11,7 @@
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/scenes/scene_reader.hpp"
+#include "worldmap/map_popups.hpp"
 #include "worldmap/world_map_scene.hpp"
 
 namespace quibo {
@@ -21,18 +22,6 @@ constexpr const char* kCollectionFile = "images/ui/popup_invention.csb";
 constexpr const char* kDetailFile = "images/ui/popup_invention_detail.csb";
 constexpr const char* kOwnedBoxPicture = "images/ui/collectionbox_nor.png";
 constexpr int kDetailZOrder = kMapPopupZOrder + 1;
-
-kite::Ptr<kite::Node> loadCentred(const char* file, const Globals& globals) {
-    kite::Ptr<kite::Node> popup = kite::SceneReader::load(file);
-    if (!popup) {
-        kite::log("world map: %s could not be loaded; an empty popup stands in", file);
-        popup = kite::Node::create();
-    }
-    popup->setAnchorPoint({0.5F, 0.5F});
-    popup->setPosition(globals.originSize.x + globals.winSize.width / 2.0F,
-                       globals.originSize.y + globals.winSize.height / 2.0F);
-    return popup;
-}
 
 const std::string& titleOf(const InventionData& invention, const Globals& globals) {
     return globals.language == "en" ? invention.titleEn : invention.titleKr;
@@ -54,7 +43,7 @@ void WorldMapScene::drawInvention() {
     if (popupNode_) {
         popupNode_->removeFromParent();
     }
-    popupNode_ = loadCentred(kCollectionFile, *globals_);
+    popupNode_ = loadCentredPopup(kCollectionFile, *globals_);
     collectionCloseButton_ = kite::Ptr<kite::Widget>(findWidget(popupNode_.get(), "button_Close"));
     if (collectionCloseButton_) {
         collectionCloseButton_->setTag(TAG_CLOSE);
@@ -134,7 +123,7 @@ void WorldMapScene::selectInvention(kite::Widget* sender, kite::TouchEventType t
 
 void WorldMapScene::draWInventionDetail(int index) {
     const auto& inventions = gameData_->inventionList;
-    detailPopup_ = loadCentred(kDetailFile, *globals_);
+    detailPopup_ = loadCentredPopup(kDetailFile, *globals_);
     if (kite::Widget* ok = findWidget(detailPopup_.get(), "button")) {
         ok->setTag(TAG_INVENTION_CLOSE);
         ok->addTouchEventListener(

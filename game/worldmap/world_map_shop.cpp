@@ -11,6 +11,7 @@
 #include "kite/core/actions_compound.hpp"
 #include "kite/core/actions_instant.hpp"
 #include "kite/scenes/scene_reader.hpp"
+#include "worldmap/map_popups.hpp"
 #include "worldmap/world_map_scene.hpp"
 
 namespace quibo {
@@ -35,18 +36,6 @@ constexpr int kPurchaseDone = 1;
 constexpr const char* kTabNames[kTabCount] = {"buttonItem", "buttonBulb", "buttonSpecial"};
 constexpr const char* kItemButtonNames[kItemKinds] = {"buttonBuyArrow", "buttonBuyClock",
                                                       "buttonBuyGlasses", "buttonBuyBomb"};
-
-kite::Ptr<kite::Node> loadCentred(const char* file, const Globals& globals) {
-    kite::Ptr<kite::Node> popup = kite::SceneReader::load(file);
-    if (!popup) {
-        kite::log("world map: %s could not be loaded; an empty popup stands in", file);
-        popup = kite::Node::create();
-    }
-    popup->setAnchorPoint({0.5F, 0.5F});
-    popup->setPosition(globals.originSize.x + globals.winSize.width / 2.0F,
-                       globals.originSize.y + globals.winSize.height / 2.0F);
-    return popup;
-}
 
 // The first count a product gives: what a package of one thing is shown as.
 int firstCount(const SellingData& product) {
@@ -102,7 +91,7 @@ void WorldMapScene::drawShop(bool bulbTab) {
     itemButtons_.clear();
     bulbBuyButtons_.clear();
     shopProducts_.clear();
-    popupNode_ = loadCentred(kShopFile, *globals_);
+    popupNode_ = loadCentredPopup(kShopFile, *globals_);
     kite::Widget* close = findWidget(popupNode_.get(), "button_Close");
     if (close != nullptr) {
         close->setTag(TAG_CLOSE);
@@ -326,7 +315,7 @@ void WorldMapScene::selectBuyInList(kite::Widget* sender, kite::TouchEventType t
 }
 
 void WorldMapScene::drawBuyItemDetail() {
-    itemDetailPopup_ = loadCentred(kItemDetailFile, *globals_);
+    itemDetailPopup_ = loadCentredPopup(kItemDetailFile, *globals_);
     addChild(itemDetailPopup_, kOverShopZOrder);
     shopProducts_.clear();
     for (const kite::Ptr<SellingData>& product : gameData_->sellingList) {
@@ -460,7 +449,7 @@ bool WorldMapScene::checkIsExceed(const SellingData& product) const {
 void WorldMapScene::drawNotice(const char* key,
                                void (WorldMapScene::*handler)(kite::Widget*,
                                                               kite::TouchEventType)) {
-    noticePopup_ = loadCentred(kBuyConfirmFile, *globals_);
+    noticePopup_ = loadCentredPopup(kBuyConfirmFile, *globals_);
     noticePopup_->setName("shopNotice");
     addChild(noticePopup_, kOverShopZOrder + 1);
     kite::Node* background = findNode(noticePopup_.get(), "spriteBG");
