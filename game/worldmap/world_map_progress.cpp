@@ -100,6 +100,7 @@ void WorldMapScene::advanceToNextStage() {
     }
     gameData_->nowStage = next;
     gameData_->nowLand = next / 10;
+    moveCurrentMark();
     if (gameData_->introSeen[static_cast<std::size_t>(next)]) {
         doRanking();
     } else {

@@ -279,6 +279,7 @@ void WorldMapScene::selectNextStage() {
         if (gameData_->stageOpen[static_cast<std::size_t>(next)]) {
             gameData_->nowStage = next;
             gameData_->nowLand = next / 10;
+            moveCurrentMark();
             if (gameData_->introSeen[static_cast<std::size_t>(next)]) {
                 doRanking();
             } else {

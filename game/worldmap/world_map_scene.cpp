@@ -312,6 +312,14 @@ void WorldMapScene::drawMarks() {
     }
 }
 
+void WorldMapScene::moveCurrentMark() {
+    const int now = gameData_->nowStage;
+    if (!currentMark_ || now < 0 || now >= static_cast<int>(stageNodes_.size())) {
+        return;
+    }
+    currentMark_->setPosition(mapPosition(stageNodes_[static_cast<std::size_t>(now)].get()));
+}
+
 void WorldMapScene::scrollToCurrentStage() {
     const int now = gameData_->nowStage;
     if (now < 0 || now >= static_cast<int>(stageNodes_.size())) {

@@ -241,6 +241,9 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void drawStageButton(int stage, kite::Node* node, const kite::Ptr<kite::Timeline>& openLook);
     void drawMarks();
     void scrollToCurrentStage();
+    // The current-stage mark follows the player on when Next or the opening animation moves
+    // them to the next stage.
+    void moveCurrentMark();
     void collectMainButtons();
     void drawCloudCover();
     void drawBulbCounter();
@@ -274,8 +277,6 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void drawRankPlace(kite::Node* row, const RankData& rank);
     void closeEntryPopup();
     void closePopup(kite::Ptr<kite::Node> popup);
-    // A button whose screen is not built yet: log, and give the map back.
-    void notBuiltYet(const char* what, kite::Widget* sender);
 
     // Sends and waits for the reply of the same TYPE; false when the request was refused.
     bool sendAndWait(const char* type, const std::vector<std::string>& arguments);
@@ -301,8 +302,8 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     void drawShopBulbPage();
     void drawShopSpecialPage();
     void showShopPage(int tab);
-    void drawNotice(const char* key, void (WorldMapScene::*handler)(kite::Widget*,
-                                                                     kite::TouchEventType));
+    void drawNotice(const char* key,
+                    void (WorldMapScene::*handler)(kite::Widget*, kite::TouchEventType));
     kite::Ptr<kite::ScrollView> collectionScroll_;
     kite::Ptr<kite::Widget> collectionCloseButton_;
     kite::Ptr<kite::Node> detailPopup_;

@@ -277,12 +277,26 @@ TEST_F(ResultTest, RetryOpensTheSameStagesEntryWhileTheNextStageOpensBehindIt) {
     EXPECT_FALSE(screen.nextPending);
 }
 
+// Where a node of the map stands on the screen, whichever layer of the map holds it.
+kite::Vec2 onScreen(const kite::Node& node) {
+    return node.getParent()->convertToWorldSpace(node.getPosition());
+}
+
+void expectMarkOn(WorldMapScene& screen, int stage) {
+    ASSERT_NE(screen.currentMark(), nullptr);
+    const kite::Vec2 mark = onScreen(*screen.currentMark());
+    const kite::Vec2 node = onScreen(*screen.stageNodes().at(static_cast<std::size_t>(stage)));
+    EXPECT_NEAR(mark.x, node.x, 0.5) << "stage " << stage;
+    EXPECT_NEAR(mark.y, node.y, 0.5) << "stage " << stage;
+}
+
 TEST_F(ResultTest, NextGoesStraightToAnOpenStageWhoseStoryWasTold) {
     WorldMapScene& screen = returnFromStage({.stage = 2, .cleared = 5, .score = 9000});
     press(screen, "button_NextStage");
     ASSERT_TRUE(stepUntil([&] { return screen.isEntryShown(); }));
     EXPECT_EQ(data().nowStage, 3);
     EXPECT_EQ(data().nowLand, 0);
+    expectMarkOn(screen, 3);
     EXPECT_FALSE(screen.nextPending);
     EXPECT_EQ(screen.getChildByTag(kDialogLayerTag), nullptr);
 }
@@ -292,6 +306,7 @@ TEST_F(ResultTest, NextAfterAFirstClearOpensTheStageThenTellsItsStartStory) {
     press(screen, "button_NextStage");
     stepSeconds(2.5F);
     EXPECT_EQ(data().nowStage, 5);  // still opening
+    expectMarkOn(screen, 5);
     ASSERT_TRUE(stepUntil([&] {
         if (screen.getChildByTag(kDialogLayerTag) != nullptr) {
             driver().tap({600.0F, 1300.0F});
@@ -299,6 +314,7 @@ TEST_F(ResultTest, NextAfterAFirstClearOpensTheStageThenTellsItsStartStory) {
         return screen.isEntryShown();
     }));
     EXPECT_EQ(data().nowStage, 6);
+    expectMarkOn(screen, 6);
     EXPECT_TRUE(data().introSeen[6]);
     EXPECT_TRUE(data().stageOpen[6]);
 }
