@@ -1,7 +1,7 @@
 // The baker's command line: quibo_baker --content DIR --out DIR [--cache DIR] [--fonts DIR]
 // [--lame PATH] [--stamp FILE] [--jobs N] [--asset-version V] [--update-url URL]
-// [--update-dir DIR] [--update-sample DIR]. Prints every fault in the sources as
-// "file:line: message" and exits 1 when there is any; touches the stamp file on success.
+// [--update-dir DIR] [--update-sample DIR] [--png fast|shipped]. Prints every fault in the sources
+// as "file:line: message" and exits 1 when there is any; touches the stamp file on success.
 
 #include <cstdio>
 #include <exception>
@@ -21,12 +21,14 @@ bool parseArguments(int argc, char** argv, BakeSettings& settings, std::string& 
     for (int i = 1; i + 1 < argc; i += 2) {
         values[argv[i]] = argv[i + 1];
     }
-    if (argc % 2 == 0 || values.count("--content") == 0 || values.count("--out") == 0) {
+    const std::string png = values.count("--png") != 0 ? values["--png"] : "shipped";
+    if (argc % 2 == 0 || values.count("--content") == 0 || values.count("--out") == 0 ||
+        (png != "fast" && png != "shipped")) {
         std::fprintf(stderr,
                      "usage: quibo_baker --content DIR --out DIR [--cache DIR] "
                      "[--fonts DIR] [--lame PATH] [--stamp FILE] [--jobs N] "
                      "[--asset-version V] [--update-url URL] [--update-dir DIR] "
-                     "[--update-sample DIR]\n");
+                     "[--update-sample DIR] [--png fast|shipped]\n");
         return false;
     }
     settings.contentDir = values["--content"];
@@ -39,6 +41,7 @@ bool parseArguments(int argc, char** argv, BakeSettings& settings, std::string& 
     settings.lame = values["--lame"];
     settings.jobs =
         static_cast<unsigned>(quibo::baker::parseWholeNumber(values["--jobs"]).value_or(0));
+    settings.fastPng = png == "fast";
     stamp = values["--stamp"];
     if (values.count("--asset-version") != 0) {
         settings.assetVersion = values["--asset-version"];

@@ -221,7 +221,7 @@ TEST_F(BakeFixture, TheBakerProgramPrintsTheFaultAndFails) {
     extraStage({{9, "lots"}})(content());
     const std::string command = std::string(QUIBO_TOOL_BINARY) + " --content '" +
                                 content().string() + "' --out '" + settings_.outputDir.string() +
-                                "' 2>&1";
+                                "' --jobs 2 --png fast 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string printed;

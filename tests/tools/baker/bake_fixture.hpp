@@ -39,6 +39,9 @@ class BakeFixture : public ::testing::Test {
         settings_.fontDir = QUIBO_FONT_DIR;
         settings_.lame = QUIBO_LAME;
         settings_.jobs = 2;
+        // These bakes check the sources, they are not shipped: compressing the pictures as
+        // much as the shipped tree does would take most of each test's time.
+        settings_.fastPng = true;
     }
 
     fs::path content() const { return temp_.path() / "content"; }

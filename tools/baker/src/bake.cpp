@@ -1,6 +1,7 @@
 #include "bake.hpp"
 
 #include "bake_steps.hpp"
+#include "png_writer.hpp"
 
 namespace quibo::baker {
 
@@ -8,6 +9,7 @@ BakeResult bake(const BakeSettings& settings) {
     Diagnostics diagnostics;
     OutputTree out(settings.outputDir);
     BakeContext context{settings, out, diagnostics};
+    setPngCompression(settings.fastPng ? PngCompression::Fast : PngCompression::Shipped);
     if (!checkUpdateSettings(settings, diagnostics)) {
         return {diagnostics.all(), 0, 0};
     }

@@ -18,6 +18,8 @@ struct BakeSettings {
     std::filesystem::path fontDir;
     std::filesystem::path lame;  // the MP3 encoder; empty skips MP3 output
     unsigned jobs = 0;           // 0: one per core
+    // Quicker, larger pictures: for bakes that check sources rather than ship (the tests).
+    bool fastPng = false;
 
     // The asset manifest the game ships: the tree's version and where newer versions are.
     std::string assetVersion = "0.1.0";

@@ -6,15 +6,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "png_writer.hpp"
+
 namespace quibo::baker {
 
 namespace {
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
 
 struct LayoutDeleter {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -46,10 +42,7 @@ Canvas::Canvas(int width, int height)
 }
 
 std::vector<std::uint8_t> Canvas::png() const {
-    std::vector<std::uint8_t> out;
-    cairo_surface_flush(surface_.get());
-    cairo_surface_write_to_png_stream(surface_.get(), appendBytes, &out);
-    return out;
+    return encodePng(surface_.get());
 }
 
 Rgba shade(Rgba color, double factor) {

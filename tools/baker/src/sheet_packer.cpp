@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "png_writer.hpp"
+
 namespace quibo::baker {
 
 namespace {
@@ -70,12 +72,6 @@ std::vector<Placed> shelfPack(const std::vector<Surface>& pictures, int& width, 
     return placed;
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 std::string describe(const std::vector<SheetPiece>& pieces, const std::vector<Placed>& placed,
                      const std::string& textureName) {
     pugi::xml_document doc;
@@ -136,9 +132,8 @@ std::optional<PackedSheet> packSheet(const std::vector<SheetPiece>& pieces,
         cairo_set_source_surface(cr.get(), pictures[i].get(), placed[i].x, placed[i].y);
         cairo_paint(cr.get());
     }
-    cairo_surface_flush(sheet.get());
     PackedSheet out;
-    cairo_surface_write_to_png_stream(sheet.get(), appendBytes, &out.png);
+    out.png = encodePng(sheet.get());
     out.plist = describe(pieces, placed, textureName);
     return out;
 }
