@@ -6,7 +6,6 @@
 #include "data/game_data.hpp"
 #include "kite/base/log.hpp"
 #include "kite/core/director.hpp"
-#include "kite/core/scene.hpp"
 #include "minigames/pairing_game_scene.hpp"
 #include "minigames/puzzle_game_scene.hpp"
 #include "worldmap/world_map_scene.hpp"
@@ -21,20 +20,6 @@ constexpr int kLaunchTarget = 0;
 // The map's entrance (clouds parting, the current mark) runs this long before it is the
 // player's.
 constexpr float kEntranceSeconds = 3.0F;
-
-WorldMapScene* runningMap() {
-    kite::Director* director = kite::Director::getInstance();
-    kite::Scene* scene = director != nullptr ? director->getRunningScene() : nullptr;
-    if (scene == nullptr) {
-        return nullptr;
-    }
-    for (const kite::Ptr<kite::Node>& child : scene->getChildren()) {
-        if (auto* map = dynamic_cast<WorldMapScene*>(child.get())) {
-            return map;
-        }
-    }
-    return nullptr;
-}
 
 void openOn(WorldMapScene& map, const std::string& name) {
     map.enableButton(false);
@@ -67,7 +52,7 @@ void openMiniGameOnMap(std::string_view name) {
     auto seen = std::make_shared<float>(-1.0F);
     director->getScheduler().schedule(
         [game, seen](float elapsed) {
-            WorldMapScene* map = runningMap();
+            WorldMapScene* map = WorldMapScene::running();
             if (map == nullptr) {
                 return;
             }

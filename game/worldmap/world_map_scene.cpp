@@ -312,6 +312,20 @@ void WorldMapScene::drawMarks() {
     }
 }
 
+WorldMapScene* WorldMapScene::running() {
+    kite::Director* director = kite::Director::getInstance();
+    kite::Scene* scene = director != nullptr ? director->getRunningScene() : nullptr;
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    for (const kite::Ptr<kite::Node>& child : scene->getChildren()) {
+        if (auto* map = dynamic_cast<WorldMapScene*>(child.get())) {
+            return map;
+        }
+    }
+    return nullptr;
+}
+
 void WorldMapScene::moveCurrentMark() {
     const int now = gameData_->nowStage;
     if (!currentMark_ || now < 0 || now >= static_cast<int>(stageNodes_.size())) {

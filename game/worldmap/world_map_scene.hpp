@@ -61,6 +61,8 @@ class WorldMapScene : public kite::Layer, public kite::EditBoxDelegate {
     static kite::Ptr<kite::Scene> createScene();
     // Null when the layer could not be built.
     static kite::Ptr<WorldMapScene> create();
+    // The map layer of the running scene, if the map is what is up; null otherwise.
+    static WorldMapScene* running();
     bool init();
 
     void setLocalization();
