@@ -5,7 +5,7 @@
 // with p50/p99 latency, the largest write-ahead log and the server's memory during the mix.
 //
 //   quibo_server_load [--players N] [--connections N] [--seconds S] [--login-connections N]
-//                     [--io-threads N] [--server PATH]
+//                     [--io-threads N] [--server PATH] [--mix-only on|off]
 
 #include <signal.h>
 #include <sodium.h>
@@ -65,6 +65,9 @@ struct Options {
     // Both servers get the same number of HTTP threads, so the fixed reply stays a fair measure
     // of what the HTTP layer alone can do.
     int ioThreads = 2;
+    // Only the mix, for the long runs that watch the log and the memory: the fixed replies
+    // would take as long again each.
+    bool mixOnly = false;
 };
 
 enum Kind { Ranking, StageClear, UseBulb, Login, KindCount };
@@ -388,6 +391,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.ioThreads = std::clamp(std::atoi(value), 1, 64);
         } else if (flag == "--server") {
             o.serverBinary = value;
+        } else if (flag == "--mix-only") {
+            o.mixOnly = std::string(value) == "on";
         } else {
             return false;
         }
@@ -405,7 +410,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o) || sodium_init() < 0) {
         std::fprintf(stderr,
                      "usage: quibo_server_load [--players N] [--connections N] [--seconds S] "
-                     "[--login-connections N] [--io-threads N] [--server PATH]\n");
+                     "[--login-connections N] [--io-threads N] [--server PATH] "
+                     "[--mix-only on|off]\n");
         return 2;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "quibo_load_XXXXXX").string();
@@ -435,7 +441,7 @@ int main(int argc, char** argv) {
             "%d connections (and %d more only logging in against the game), %.1f s per "
             "run, %d HTTP threads in each server\n",
             o.connections, o.loginConnections, o.seconds, o.ioThreads);
-        const auto baseline = run(fixedPort, o, true);
+        const auto baseline = o.mixOnly ? std::vector<Samples>{} : run(fixedPort, o, true);
         std::vector<Samples> mix;
         {
             const Watch watch(database + "-wal", game);
@@ -444,7 +450,9 @@ int main(int argc, char** argv) {
         }
         // nginx runs only now, so it never competes with the others for the machine.
         std::vector<double> nginxAll;
-        {
+        if (o.mixOnly) {
+            std::printf("no nginx run: only the mix was asked for\n");
+        } else {
             const quibo::bench::NginxFixed nginx(folder, o.ioThreads, kFixedReply);
             if (nginx.port() > 0) {
                 for (const Samples& s : run(nginx.port(), o, true)) {
@@ -476,7 +484,9 @@ int main(int argc, char** argv) {
         const Result f = summarize(fixedAll, o.seconds);
         const Result m = summarize(mixAll, o.seconds);
         const Result n = summarize(nginxAll, o.seconds);
-        print("fixed reply", f);
+        if (f.count > 0) {
+            print("fixed reply", f);
+        }
         if (n.count > 0) {
             print("nginx fixed reply", n);
         }
