@@ -18,34 +18,38 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp /*png*/) {}
 
-// Cairo keeps colours multiplied by their alpha; PNG wants them straight.
-std::uint8_t unpremultiply(std::uint32_t channel, std::uint32_t alpha) {
-    return static_cast<std::uint8_t>((channel * 255 + alpha / 2) / alpha);
-}
-
-void toRgba(const std::uint32_t* pixels, int width, bool alpha, std::vector<png_byte>& row) {
-    std::size_t at = 0;
+// Cairo keeps colours multiplied by their alpha; PNG wants them straight. Written as one plain
+// loop over raw bytes: debug and sanitizer builds bake the whole tree in their tests, and there
+// every call and checked index in this loop showed.
+void toRgba(const std::uint32_t* pixels, int width, bool alpha, png_bytep out) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = pixels[x];
-        const std::uint32_t a = alpha ? (p >> 24) & 0xFFU : 0xFFU;
         const std::uint32_t r = (p >> 16) & 0xFFU;
         const std::uint32_t g = (p >> 8) & 0xFFU;
         const std::uint32_t b = p & 0xFFU;
         if (!alpha) {
-            row[at++] = static_cast<png_byte>(r);
-            row[at++] = static_cast<png_byte>(g);
-            row[at++] = static_cast<png_byte>(b);
-        } else if (a == 0) {
-            row[at++] = 0;
-            row[at++] = 0;
-            row[at++] = 0;
-            row[at++] = 0;
-        } else {
-            row[at++] = unpremultiply(r, a);
-            row[at++] = unpremultiply(g, a);
-            row[at++] = unpremultiply(b, a);
-            row[at++] = static_cast<png_byte>(a);
+            out[0] = static_cast<png_byte>(r);
+            out[1] = static_cast<png_byte>(g);
+            out[2] = static_cast<png_byte>(b);
+            out += 3;
+            continue;
         }
+        const std::uint32_t a = p >> 24;
+        if (a == 0xFFU) {
+            out[0] = static_cast<png_byte>(r);
+            out[1] = static_cast<png_byte>(g);
+            out[2] = static_cast<png_byte>(b);
+        } else if (a == 0) {
+            out[0] = 0;
+            out[1] = 0;
+            out[2] = 0;
+        } else {
+            out[0] = static_cast<png_byte>((r * 255 + a / 2) / a);
+            out[1] = static_cast<png_byte>((g * 255 + a / 2) / a);
+            out[2] = static_cast<png_byte>((b * 255 + a / 2) / a);
+        }
+        out[3] = static_cast<png_byte>(a);
+        out += 4;
     }
 }
 
@@ -105,7 +109,7 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* surface) {
         // Cairo's rows are whole 32-bit pixels, aligned as its stride says.
         const auto* pixels =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        toRgba(pixels, width, alpha, row);
+        toRgba(pixels, width, alpha, row.data());
         png_write_row(write.png, row.data());
     }
     png_write_end(write.png, write.info);
