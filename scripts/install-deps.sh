@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libzip-dev libssl-dev
   libboost-dev fonts-nanum openjdk-17-jdk-headless
-  lame libcairo2-dev libpango1.0-dev libpixman-1-dev curl
+  lame libcairo2-dev libpango1.0-dev libpixman-1-dev libpng-dev curl
   libsqlite3-dev liburiparser-dev libsodium-dev lld
 )
 
